@@ -1,0 +1,31 @@
+# korvane_library(<target> [DEPS <targets or libs>...])
+# Builds every .cpp of the calling folder into one static library. Includes are
+# written from the repository root: #include "engine/core/GameObject.h".
+function(korvane_library target)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${A_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
+
+# korvane_tests(<label> [DEPS ...])
+# One test program per folder of tests/, labelled after the folder with dots
+# (tests/engine/core -> engine.core).
+function(korvane_tests label)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  string(REPLACE "." "_" exe "test_${label}")
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE test_support ${A_DEPS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${exe}
+    PROPERTIES LABELS ${label}
+    DISCOVERY_TIMEOUT 120
+    DISCOVERY_MODE PRE_TEST)
+endfunction()

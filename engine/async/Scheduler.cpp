@@ -1,0 +1,252 @@
+#include "engine/async/Scheduler.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace engine {
+namespace detail {
+
+namespace {
+void DestroyChain(CoroutineRoot& root) {
+    if (root.destroyed) return;
+    root.destroyed = true;
+    root.error = nullptr;
+    if (root.top) root.top.destroy();
+    root.top = {};
+}
+
+void Finish(CoroutineRoot& root) {
+    if (root.top && root.top.done()) {
+        if (root.error && *root.error) {
+            try {
+                std::rethrow_exception(*root.error);
+            } catch (const std::exception& e) {
+                Log::Error(fmt::format("Unhandled exception in a routine or task: {}", e.what()));
+            } catch (...) {
+                Log::Error("Unhandled exception in a routine or task");
+            }
+        }
+        DestroyChain(root);
+    } else if (root.cancelled || (root.owner && !root.owner->object)) {
+        DestroyChain(root);
+    }
+}
+} // namespace
+
+void Resume(const RootPtr& root, std::coroutine_handle<> handle) {
+    if (!root || root->destroyed) return;
+    if (root->Dead()) {
+        if (!root->running) DestroyChain(*root);
+        return;
+    }
+    // Keep the root alive for the length of the resume even if every queue drops it.
+    RootPtr hold = root;
+    bool nested = hold->running;
+    hold->running = true;
+    handle.resume();
+    hold->running = nested;
+    if (!nested) Finish(*hold);
+}
+
+void Launch(const RootPtr& root) {
+    Resume(root, root->top);
+}
+
+void Cancel(const RootPtr& root) {
+    if (!root || root->destroyed) return;
+    root->cancelled = true;
+    if (!root->running) DestroyChain(*root);
+}
+
+} // namespace detail
+
+Scheduler::~Scheduler() {
+    DrainAll();
+}
+
+void Scheduler::OnShutdown() {
+    DrainAll();
+}
+
+void Scheduler::DrainAll() {
+    // Drop every suspended chain: its frames are destroyed, nothing resumes.
+    auto drop = [](const RootPtr& root) { detail::Cancel(root); };
+    for (auto& w : _frames)
+        drop(w.root);
+    for (auto& w : _fixed)
+        drop(w.root);
+    for (auto& w : _endOfFrame)
+        drop(w.root);
+    for (auto& c : _conditions)
+        drop(c.waiter.root);
+    while (!_scaled.empty()) {
+        drop(_scaled.top().waiter.root);
+        _scaled.pop();
+    }
+    while (!_realtime.empty()) {
+        drop(_realtime.top().waiter.root);
+        _realtime.pop();
+    }
+    _frames.clear();
+    _fixed.clear();
+    _endOfFrame.clear();
+    _conditions.clear();
+    _invokes.clear();
+}
+
+void Scheduler::WaitNextFrame(RootPtr root, std::coroutine_handle<> handle, int frames) {
+    _frames.push_back({std::move(root), handle, Time::frameCount() + std::max(frames, 1)});
+}
+
+void Scheduler::WaitScaled(RootPtr root, std::coroutine_handle<> handle, double seconds) {
+    _scaled.push({Time::timeAsDouble() + seconds, _order++, {std::move(root), handle, Time::frameCount()}});
+}
+
+void Scheduler::WaitRealtime(RootPtr root, std::coroutine_handle<> handle, double seconds) {
+    _realtime.push(
+        {Time::realtimeAsDouble() + seconds, _order++, {std::move(root), handle, Time::frameCount()}});
+}
+
+void Scheduler::WaitFixedStep(RootPtr root, std::coroutine_handle<> handle) {
+    _fixed.push_back({std::move(root), handle, Time::frameCount()});
+}
+
+void Scheduler::WaitEndOfFrame(RootPtr root, std::coroutine_handle<> handle) {
+    _endOfFrame.push_back({std::move(root), handle, Time::frameCount()});
+}
+
+void Scheduler::WaitUntil(RootPtr root, std::coroutine_handle<> handle, std::function<bool()> condition) {
+    _conditions.push_back({{std::move(root), handle, Time::frameCount()}, std::move(condition)});
+}
+
+uint64_t Scheduler::Invoke(const Object& owner, std::string name, double seconds,
+                           std::function<void()> call) {
+    uint64_t id = _nextInvoke++;
+    _invokes.push_back({id, owner.handle(), std::move(name), Time::timeAsDouble() + seconds,
+                        Time::frameCount(), std::move(call)});
+    return id;
+}
+
+void Scheduler::CancelInvoke(const Object& owner, std::string_view name) {
+    auto* target = owner.handle().get();
+    std::erase_if(_invokes, [&](const Invocation& i) { return i.owner.get() == target && i.name == name; });
+}
+
+void Scheduler::CancelInvokes(const Object& owner) {
+    auto* target = owner.handle().get();
+    std::erase_if(_invokes, [&](const Invocation& i) { return i.owner.get() == target; });
+}
+
+bool Scheduler::IsInvoking(const Object& owner, std::string_view name) const {
+    auto* target = owner.handle().get();
+    return std::any_of(_invokes.begin(), _invokes.end(),
+                       [&](const Invocation& i) { return i.owner.get() == target && i.name == name; });
+}
+
+size_t Scheduler::waitingCount() const {
+    return _frames.size() + _scaled.size() + _realtime.size() + _fixed.size() + _endOfFrame.size() +
+           _conditions.size();
+}
+
+void Scheduler::OnAfterPhysicsStep() {
+    if (_fixed.empty()) return;
+    std::vector<Waiter> ready;
+    ready.swap(_fixed);
+    for (auto& w : ready)
+        detail::Resume(w.root, w.handle);
+}
+
+void Scheduler::RunTimed(TimedQueue& queue, double now) {
+    const int frame = Time::frameCount();
+    // Entries added while this runs are for later frames; stop at the first one.
+    std::vector<Timed> later;
+    while (!queue.empty()) {
+        const Timed& next = queue.top();
+        if (next.deadline > now) break;
+        Timed entry = next;
+        queue.pop();
+        if (entry.waiter.frame >= frame) {
+            later.push_back(std::move(entry));
+            continue;
+        }
+        detail::Resume(entry.waiter.root, entry.waiter.handle);
+    }
+    for (auto& entry : later)
+        queue.push(std::move(entry));
+}
+
+void Scheduler::OnAfterUpdate() {
+    const int frame = Time::frameCount();
+    if (!_frames.empty()) {
+        std::vector<Waiter> waiting;
+        waiting.swap(_frames);
+        std::vector<Waiter> keep;
+        keep.reserve(waiting.size());
+        for (auto& w : waiting) {
+            if (w.root->Dead()) {
+                detail::Resume(w.root, w.handle); // destroys the stopped chain
+            } else if (w.frame <= frame) {
+                detail::Resume(w.root, w.handle);
+            } else {
+                keep.push_back(std::move(w));
+            }
+        }
+        // Waits added while resuming are already in _frames; keep both.
+        keep.insert(keep.end(), std::make_move_iterator(_frames.begin()),
+                    std::make_move_iterator(_frames.end()));
+        _frames.swap(keep);
+    }
+    RunTimed(_scaled, Time::timeAsDouble());
+    RunTimed(_realtime, Time::realtimeAsDouble());
+
+    if (!_conditions.empty()) {
+        std::vector<Conditional> waiting;
+        waiting.swap(_conditions);
+        std::vector<Conditional> keep;
+        for (auto& c : waiting) {
+            if (c.waiter.root->Dead()) {
+                detail::Resume(c.waiter.root, c.waiter.handle);
+            } else if (c.waiter.frame < frame && c.condition()) {
+                detail::Resume(c.waiter.root, c.waiter.handle);
+            } else {
+                keep.push_back(std::move(c));
+            }
+        }
+        keep.insert(keep.end(), std::make_move_iterator(_conditions.begin()),
+                    std::make_move_iterator(_conditions.end()));
+        _conditions.swap(keep);
+    }
+
+    if (!_invokes.empty()) {
+        const double now = Time::timeAsDouble();
+        std::vector<Invocation> due;
+        for (auto it = _invokes.begin(); it != _invokes.end();) {
+            if (!it->owner->object) {
+                it = _invokes.erase(it);
+            } else if (it->deadline <= now && it->frame < frame) {
+                due.push_back(std::move(*it));
+                it = _invokes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::stable_sort(due.begin(), due.end(),
+                         [](const Invocation& a, const Invocation& b) { return a.deadline < b.deadline; });
+        for (auto& call : due) {
+            if (call.owner->object) call.call();
+        }
+    }
+}
+
+void Scheduler::OnEndOfFrame() {
+    if (_endOfFrame.empty()) return;
+    std::vector<Waiter> ready;
+    ready.swap(_endOfFrame);
+    for (auto& w : ready)
+        detail::Resume(w.root, w.handle);
+}
+
+} // namespace engine
