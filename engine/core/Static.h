@@ -3,6 +3,7 @@
 #include <functional>
 #include <new>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -18,9 +19,16 @@ public:
 
 // A static value that returns to its initial value when the world shuts down.
 //   static inline Static<bool> IsFreezed{false};
-template <class T> class Static {
+template <class T>
+class Static {
 public:
-    template <class... Args> explicit Static(Args&&... args) {
+    Static() : Static(std::in_place) {}
+    template <class First, class... Rest,
+              class = std::enable_if_t<!std::is_same_v<std::decay_t<First>, std::in_place_t>>>
+    explicit Static(First&& first, Rest&&... rest)
+        : Static(std::in_place, std::forward<First>(first), std::forward<Rest>(rest)...) {}
+    template <class... Args>
+    explicit Static(std::in_place_t, Args&&... args) {
         _construct = [saved = std::make_tuple(std::decay_t<Args>(args)...)](void* place) {
             std::apply([place](const auto&... a) { new (place) T(a...); }, saved);
         };
@@ -31,7 +39,8 @@ public:
     Static(const Static&) = delete;
     Static& operator=(const Static&) = delete;
 
-    template <class U> Static& operator=(U&& value) {
+    template <class U>
+    Static& operator=(U&& value) {
         get() = std::forward<U>(value);
         return *this;
     }
