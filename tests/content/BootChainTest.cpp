@@ -1,0 +1,23 @@
+#include "character/ItemsUnlocker.h"
+#include "content/Content.h"
+#include "foundation/AnalyticsSender.h"
+#include "foundation/Boot.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using engine::testing::TestWorld;
+
+TEST(BootChainTest, BootsIntoTheGameSceneWithItsResourcesAndSingletons) {
+    TestWorld world;
+    content::RegisterAll();
+    world.world().LoadScene(content::kBootScene);
+    world.Frames(4);
+    EXPECT_EQ(world.world().GetActiveScene()->name(), content::kGameScene);
+    EXPECT_NE(world.world().GetSceneByName(content::kResourcesScene), nullptr);
+    EXPECT_NE(Korvane::ItemsUnlocker::Instance(), nullptr);
+    EXPECT_NE(Korvane::Network::AnalyticsSender::Instance(), nullptr) << "the boot object outlives the load";
+    EXPECT_TRUE(FirstPlayChecker::IsFirstPlay());
+    EXPECT_EQ(world.log().Count(LogLevel::Error), 0);
+}
