@@ -1,0 +1,43 @@
+#include "foundation/ActivationListeners.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+#include <fmt/format.h>
+
+namespace Korvane {
+
+void InstantiateOnActivate::Instantiate() {
+    if (_template) World::Current().Instantiate(*_template);
+}
+
+void InstantiateOnActivate::Awake() {
+    auto* source = dynamic_cast<IActivatable*>(Activatable.get());
+    if (!source) {
+        Log::Error(fmt::format("InstantiateOnActivate on '{}': its source is not an IActivatable", name()));
+        return;
+    }
+    _subscription = Subscription(source->OnActivate(), source->OnActivate().Add([this] { Instantiate(); }),
+                                 Activatable.get());
+}
+
+void InstantiateOnActivate::OnDestroy() {
+    _subscription.Reset();
+}
+
+} // namespace Korvane
+
+using namespace engine;
+
+namespace {
+// Real time, so that a world freeze or a time-scale change does not stretch it. The
+// wait is not bound to the component; the event goes with the component, though.
+Task<> RaiseAfter(int delayMs, Ref<DelayedEventOnStart> owner) {
+    co_await Delay(delayMs, DelayType::Realtime);
+    if (owner) owner->_event.Invoke();
+}
+} // namespace
+
+void DelayedEventOnStart::Start() {
+    RaiseAfter(_delayMs, Ref<DelayedEventOnStart>(this)).Forget();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// Generic components that listen to an activation signal source.
+
+#include "engine/async/Behaviour.h"
+#include "engine/core/Event.h"
+#include "engine/core/Scene.h"
+#include "foundation/Korvane.h"
+#include "foundation/Signals.h"
+
+namespace Korvane {
+
+// Instantiates its template, at the template's own pose and without a parent, each
+// time its source is activated.
+class InstantiateOnActivate : public Component {
+public:
+    Ref<Object> Activatable; // must implement IActivatable
+    const Template* _template = nullptr;
+
+    void Instantiate();
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Subscription _subscription;
+};
+
+} // namespace Korvane
+
+// Raises its scene event once, a fixed time of real time after it starts.
+class DelayedEventOnStart : public engine::Component {
+public:
+    int _delayMs = 0;
+    engine::SceneEvent<> _event;
+
+    void Start() override;
+};

@@ -1,0 +1,65 @@
+#include "foundation/ActivationListeners.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace Korvane;
+using engine::testing::TestWorld;
+
+namespace {
+class Lever : public Component, public IActivatable {
+public:
+    void Activate() override { _onActivate.Invoke(); }
+    Event<>& OnActivate() override { return _onActivate; }
+
+private:
+    Event<> _onActivate;
+};
+} // namespace
+
+TEST(InstantiateOnActivateTest, EachActivationMakesOneCopyAndAWrongSourceIsAnError) {
+    TestWorld world;
+    static const Template& spark = Template::Register("ListenerTestSpark", [](GameObject&) {});
+    auto& lever = world.Create("lever").AddComponent<Lever>();
+    GameObject& listener = world.Create("listener");
+    listener.SetActive(false);
+    auto& instantiate = listener.AddComponent<InstantiateOnActivate>();
+    instantiate.Activatable = Ref<Object>(&lever);
+    instantiate._template = &spark;
+    listener.SetActive(true);
+
+    lever.Activate();
+    lever.Activate();
+    size_t before = world.world().objectCount();
+    EXPECT_EQ(before, 4u) << "lever, listener and two sparks";
+
+    Object::Destroy(listener);
+    world.Frames(1);
+    lever.Activate();
+    EXPECT_EQ(world.world().objectCount(), 3u) << "a destroyed listener instantiates nothing";
+
+    GameObject& wrong = world.Create("wrong");
+    wrong.SetActive(false);
+    wrong.AddComponent<InstantiateOnActivate>().Activatable = Ref<Object>(&wrong);
+    wrong.SetActive(true);
+    EXPECT_TRUE(world.log().Contains(LogLevel::Error, "not an IActivatable"));
+}
+
+TEST(DelayedEventOnStartTest, RaisesOnceInRealTimeAlsoAtTimeScaleZero) {
+    TestWorld world;
+    GameObject& object = world.Create("timer");
+    object.SetActive(false);
+    auto& timer = object.AddComponent<DelayedEventOnStart>();
+    timer._delayMs = 500;
+    int raised = 0;
+    timer._event.AddListener([&] { ++raised; });
+    object.SetActive(true);
+    Time::SetTimeScale(0);
+    world.Seconds(0.4f);
+    EXPECT_EQ(raised, 0);
+    world.Seconds(0.2f);
+    EXPECT_EQ(raised, 1);
+    world.Seconds(1.0f);
+    EXPECT_EQ(raised, 1);
+}
