@@ -27,9 +27,12 @@ struct Color {
     float grayscale() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
 
     // t clamped to 0..1.
-    static Color Lerp(const Color& a, const Color& b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+    static Color Lerp(const Color& a, const Color& b, float t) {
+        return LerpUnclamped(a, b, Mathf::Clamp01(t));
+    }
     static constexpr Color LerpUnclamped(const Color& a, const Color& b, float t) {
-        return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
+        return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                     a.a + (b.a - a.a) * t);
     }
 
     Color& operator+=(const Color& o) { return *this = Color(r + o.r, g + o.g, b + o.b, a + o.a); }
@@ -38,19 +41,33 @@ struct Color {
     Color& operator/=(float k) { return *this = Color(r / k, g / k, b / k, a / k); }
 };
 
-constexpr Color operator+(const Color& x, const Color& y) { return Color(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a); }
-constexpr Color operator-(const Color& x, const Color& y) { return Color(x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a); }
+constexpr Color operator+(const Color& x, const Color& y) {
+    return Color(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a);
+}
+constexpr Color operator-(const Color& x, const Color& y) {
+    return Color(x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a);
+}
 // Component-wise (tinting).
-constexpr Color operator*(const Color& x, const Color& y) { return Color(x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a); }
-constexpr Color operator*(const Color& c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a * k); }
-constexpr Color operator*(float k, const Color& c) { return Color(c.r * k, c.g * k, c.b * k, c.a * k); }
-constexpr Color operator/(const Color& c, float k) { return Color(c.r / k, c.g / k, c.b / k, c.a / k); }
+constexpr Color operator*(const Color& x, const Color& y) {
+    return Color(x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a);
+}
+constexpr Color operator*(const Color& c, float k) {
+    return Color(c.r * k, c.g * k, c.b * k, c.a * k);
+}
+constexpr Color operator*(float k, const Color& c) {
+    return Color(c.r * k, c.g * k, c.b * k, c.a * k);
+}
+constexpr Color operator/(const Color& c, float k) {
+    return Color(c.r / k, c.g / k, c.b / k, c.a / k);
+}
 // Equal when every component is within float noise (as for vectors: closer than 1e-5).
 inline bool operator==(const Color& x, const Color& y) {
     float dr = x.r - y.r, dg = x.g - y.g, db = x.b - y.b, da = x.a - y.a;
     return dr * dr + dg * dg + db * db + da * da < 1e-10f;
 }
-inline bool operator!=(const Color& x, const Color& y) { return !(x == y); }
+inline bool operator!=(const Color& x, const Color& y) {
+    return !(x == y);
+}
 
 inline const Color Color::white{1.0f, 1.0f, 1.0f, 1.0f};
 inline const Color Color::black{0.0f, 0.0f, 0.0f, 1.0f};

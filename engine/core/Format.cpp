@@ -77,7 +77,8 @@ void Round(Decimal& n, int position) {
     n.digits.resize(static_cast<size_t>(position));
     if (up) {
         int i = position;
-        while (i > 0 && n.digits[static_cast<size_t>(i - 1)] == '9') --i;
+        while (i > 0 && n.digits[static_cast<size_t>(i - 1)] == '9')
+            --i;
         n.digits.resize(static_cast<size_t>(i));
         if (i > 0) {
             ++n.digits[static_cast<size_t>(i - 1)];
@@ -90,7 +91,8 @@ void Round(Decimal& n, int position) {
 }
 
 char DigitAt(const Decimal& n, int index) {
-    return index >= 0 && index < static_cast<int>(n.digits.size()) ? n.digits[static_cast<size_t>(index)] : '0';
+    return index >= 0 && index < static_cast<int>(n.digits.size()) ? n.digits[static_cast<size_t>(index)]
+                                                                   : '0';
 }
 
 // Integer part (with "," every three digits when grouped), then `decimals` fraction digits.
@@ -107,15 +109,18 @@ std::string Fixed(const Decimal& n, int decimals, bool grouped) {
     }
     if (decimals > 0) {
         out += '.';
-        for (int k = 0; k < decimals; ++k) out += DigitAt(n, n.scale + k);
+        for (int k = 0; k < decimals; ++k)
+            out += DigitAt(n, n.scale + k);
     }
     return out;
 }
 
 void AppendExponent(std::string& out, int exponent, char symbol, int minDigits, bool positiveSign) {
     out += symbol;
-    if (exponent < 0) out += '-';
-    else if (positiveSign) out += '+';
+    if (exponent < 0)
+        out += '-';
+    else if (positiveSign)
+        out += '+';
     out += fmt::format("{:0{}}", std::abs(exponent), minDigits);
 }
 
@@ -128,13 +133,15 @@ std::string General(const Decimal& n, int maxDigits, char exponentSymbol) {
     std::string out;
     size_t next = 0;
     if (position > 0) {
-        for (; position > 0; --position) out += next < n.digits.size() ? n.digits[next++] : '0';
+        for (; position > 0; --position)
+            out += next < n.digits.size() ? n.digits[next++] : '0';
     } else {
         out += '0';
     }
     if (next < n.digits.size() || position < 0) {
         out += '.';
-        for (; position < 0; ++position) out += '0';
+        for (; position < 0; ++position)
+            out += '0';
         out.append(n.digits, next);
     }
     if (scientific) AppendExponent(out, n.scale - 1, exponentSymbol, 2, true);
@@ -183,7 +190,8 @@ std::string Standard(Number number, char symbol, int precision, std::string_view
         std::string out(1, DigitAt(n, 0));
         if (decimals > 0) {
             out += '.';
-            for (int k = 1; k <= decimals; ++k) out += DigitAt(n, k);
+            for (int k = 1; k <= decimals; ++k)
+                out += DigitAt(n, k);
         }
         AppendExponent(out, n.IsZero() ? 0 : n.scale - 1, symbol, 3, true);
         return sign(out);
@@ -253,7 +261,9 @@ std::string Custom(Number number, std::string_view format) {
         for (size_t i = start; i < format.size() && format[i] != ';';) {
             char c = format[i++];
             switch (c) {
-            case '#': ++digitCount; break;
+            case '#':
+                ++digitCount;
+                break;
             case '0':
                 if (firstDigit == 0x7FFFFFFF) firstDigit = digitCount;
                 ++digitCount;
@@ -275,10 +285,13 @@ std::string Custom(Number number, std::string_view format) {
                     thousandCount = 1;
                 }
                 break;
-            case '%': scaleAdjust += 2; break;
+            case '%':
+                scaleAdjust += 2;
+                break;
             case '\'':
             case '"':
-                while (i < format.size() && format[i] != c) ++i;
+                while (i < format.size() && format[i] != c)
+                    ++i;
                 if (i >= format.size()) throw Bad(format, fmt::format("unterminated quote {}", c));
                 ++i;
                 break;
@@ -289,7 +302,8 @@ std::string Custom(Number number, std::string_view format) {
             case 'E':
             case 'e':
                 if ((i < format.size() && format[i] == '0') ||
-                    (i + 1 < format.size() && (format[i] == '+' || format[i] == '-') && format[i + 1] == '0')) {
+                    (i + 1 < format.size() && (format[i] == '+' || format[i] == '-') &&
+                     format[i + 1] == '0')) {
                     while (++i < format.size() && format[i] == '0') {
                     }
                     scientific = true;
@@ -300,8 +314,10 @@ std::string Custom(Number number, std::string_view format) {
         if (decimalPos < 0) decimalPos = digitCount;
         if (thousandPos >= 0) {
             // Commas right before the decimal point divide by 1000 each; elsewhere they group.
-            if (thousandPos == decimalPos) scaleAdjust -= thousandCount * 3;
-            else thousandSeps = true;
+            if (thousandPos == decimalPos)
+                scaleAdjust -= thousandCount * 3;
+            else
+                thousandSeps = true;
         }
         if (!n.IsZero()) {
             n.scale += scaleAdjust;
@@ -333,7 +349,8 @@ std::string Custom(Number number, std::string_view format) {
     if (thousandSeps) {
         int total = digPos + std::min(adjust, 0);
         int digits = std::max(firstDigit, total);
-        for (int at = 3; digits > at; at += 3) separators.push_back(at);
+        for (int at = 3; digits > at; at += 3)
+            separators.push_back(at);
     }
     int separator = static_cast<int>(separators.size()) - 1;
 
@@ -385,14 +402,20 @@ std::string Custom(Number number, std::string_view format) {
                 decimalWritten = true;
             }
             break;
-        case '%': out += '%'; break;
-        case ',': break;
+        case '%':
+            out += '%';
+            break;
+        case ',':
+            break;
         case '\'':
         case '"':
-            while (i < format.size() && format[i] != c) out += format[i++];
+            while (i < format.size() && format[i] != c)
+                out += format[i++];
             ++i;
             break;
-        case '\\': out += format[i++]; break;
+        case '\\':
+            out += format[i++];
+            break;
         case 'E':
         case 'e': {
             bool positiveSign = false;
@@ -407,18 +430,22 @@ std::string Custom(Number number, std::string_view format) {
                     out += c;
                     break;
                 }
-                while (++i < format.size() && format[i] == '0') ++minDigits;
+                while (++i < format.size() && format[i] == '0')
+                    ++minDigits;
                 minDigits = std::min(minDigits, 10);
                 AppendExponent(out, n.IsZero() ? 0 : n.scale - decimalPos, c, minDigits, positiveSign);
                 scientific = false;
             } else {
                 out += c;
                 if (i < format.size() && (format[i] == '+' || format[i] == '-')) out += format[i++];
-                while (i < format.size() && format[i] == '0') out += format[i++];
+                while (i < format.size() && format[i] == '0')
+                    out += format[i++];
             }
             break;
         }
-        default: out += c; break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -430,7 +457,8 @@ std::string FormatNumeric(const FormatArg& a, std::string_view format) {
     switch (a.kind) {
     case FormatArg::Kind::Signed:
         number.integer = true;
-        number.value = FromUnsigned(a.i < 0 ? 0 - static_cast<uint64_t>(a.i) : static_cast<uint64_t>(a.i), a.i < 0);
+        number.value =
+            FromUnsigned(a.i < 0 ? 0 - static_cast<uint64_t>(a.i) : static_cast<uint64_t>(a.i), a.i < 0);
         break;
     case FormatArg::Kind::Unsigned:
         number.integer = true;
@@ -443,7 +471,8 @@ std::string FormatNumeric(const FormatArg& a, std::string_view format) {
         number.isFloat = a.kind == FormatArg::Kind::Float;
         number.value = number.isFloat ? FromFloating(static_cast<float>(a.d)) : FromFloating(a.d);
         break;
-    default: break;
+    default:
+        break;
     }
     if (format.empty()) return Standard(number, 'G', -1, format);
     char first = format[0];
@@ -451,7 +480,8 @@ std::string FormatNumeric(const FormatArg& a, std::string_view format) {
     if (letter && format.size() <= 4) {
         int precision = -1;
         bool digits = true;
-        for (size_t k = 1; k < format.size(); ++k) digits = digits && format[k] >= '0' && format[k] <= '9';
+        for (size_t k = 1; k < format.size(); ++k)
+            digits = digits && format[k] >= '0' && format[k] <= '9';
         if (digits) {
             if (format.size() > 1) precision = std::atoi(std::string(format.substr(1)).c_str());
             return Standard(number, first, precision, format);
@@ -498,13 +528,15 @@ std::string FormatTimeSpan(TimeSpan span, std::string_view format) {
         }
         return out;
     }
-    if (format == "G") return fmt::format("{}{}:{:02}:{:02}:{:02}.{:07}", sign, days, hours, minutes, seconds, fraction);
+    if (format == "G")
+        return fmt::format("{}{}:{:02}:{:02}:{:02}.{:07}", sign, days, hours, minutes, seconds, fraction);
 
     std::string out;
     size_t i = 0;
     auto repeat = [&](char c) {
         size_t n = 1;
-        while (i + n < format.size() && format[i + n] == c) ++n;
+        while (i + n < format.size() && format[i + n] == c)
+            ++n;
         return static_cast<int>(n);
     };
     auto bad = [&](std::string_view why) {
@@ -531,7 +563,8 @@ std::string FormatTimeSpan(TimeSpan span, std::string_view format) {
             n = repeat(c);
             if (n > 7) throw bad(fmt::format("more than 7 '{}'", c));
             uint64_t divisor = 1;
-            for (int k = n; k < 7; ++k) divisor *= 10;
+            for (int k = n; k < 7; ++k)
+                divisor *= 10;
             std::string digits = fmt::format("{:0{}}", fraction / divisor, n);
             if (c == 'F') digits.erase(digits.find_last_not_of('0') + 1);
             out += digits;
@@ -540,20 +573,23 @@ std::string FormatTimeSpan(TimeSpan span, std::string_view format) {
         case '\'':
         case '"': {
             size_t end = i + 1;
-            while (end < format.size() && format[end] != c) out += format[end++];
+            while (end < format.size() && format[end] != c)
+                out += format[end++];
             if (end >= format.size()) throw bad(fmt::format("unterminated quote {}", c));
             n = static_cast<int>(end - i + 1);
             break;
         }
         case '%':
-            if (i + 1 >= format.size() || format[i + 1] == '%') throw bad("'%' must be followed by a specifier");
+            if (i + 1 >= format.size() || format[i + 1] == '%')
+                throw bad("'%' must be followed by a specifier");
             break;
         case '\\':
             if (i + 1 >= format.size()) throw bad("'\\' at the end");
             out += format[i + 1];
             n = 2;
             break;
-        default: throw bad(fmt::format("'{}' must be quoted or escaped", c));
+        default:
+            throw bad(fmt::format("'{}' must be quoted or escaped", c));
         }
         i += static_cast<size_t>(n);
     }
@@ -562,12 +598,18 @@ std::string FormatTimeSpan(TimeSpan span, std::string_view format) {
 
 std::string FormatValue(const FormatArg& value, std::string_view format) {
     switch (value.kind) {
-    case FormatArg::Kind::Bool: return value.b ? "True" : "False";
-    case FormatArg::Kind::Char: return std::string(1, value.c);
-    case FormatArg::Kind::String: return std::string(value.s);
-    case FormatArg::Kind::TimeSpan: return FormatTimeSpan(TimeSpan(value.i), format);
-    case FormatArg::Kind::DateTime: return DateTime(value.i).ToString(format);
-    default: return FormatNumeric(value, format);
+    case FormatArg::Kind::Bool:
+        return value.b ? "True" : "False";
+    case FormatArg::Kind::Char:
+        return std::string(1, value.c);
+    case FormatArg::Kind::String:
+        return std::string(value.s);
+    case FormatArg::Kind::TimeSpan:
+        return FormatTimeSpan(TimeSpan(value.i), format);
+    case FormatArg::Kind::DateTime:
+        return DateTime(value.i).ToString(format);
+    default:
+        return FormatNumeric(value, format);
     }
 }
 
@@ -585,7 +627,8 @@ std::string FormatComposite(std::string_view composite, std::span<const FormatAr
         return std::invalid_argument(fmt::format("composite format '{}': {}", composite, why));
     };
     auto skipSpaces = [&] {
-        while (i < composite.size() && composite[i] == ' ') ++i;
+        while (i < composite.size() && composite[i] == ' ')
+            ++i;
     };
     auto readNumber = [&](int& value) {
         size_t begin = i;
@@ -620,7 +663,8 @@ std::string FormatComposite(std::string_view composite, std::span<const FormatAr
         }
         size_t itemStart = i++;
         int index = 0;
-        if (!readNumber(index)) throw bad(fmt::format("format item at position {} has no argument index", itemStart));
+        if (!readNumber(index))
+            throw bad(fmt::format("format item at position {} has no argument index", itemStart));
         skipSpaces();
         int width = 0;
         bool leftAlign = false;

@@ -16,12 +16,12 @@ struct FormatArg {
     enum class Kind { Signed, Unsigned, Float, Double, Bool, Char, String, TimeSpan, DateTime };
 
     Kind kind = Kind::Signed;
-    int64_t i = 0;     // Signed; TimeSpan and DateTime ticks
-    uint64_t u = 0;    // Unsigned
-    double d = 0;      // Float and Double
-    int bits = 64;     // width of an integer type, for hexadecimal output of negative values
-    bool b = false;    // Bool
-    char c = 0;        // Char
+    int64_t i = 0;      // Signed; TimeSpan and DateTime ticks
+    uint64_t u = 0;     // Unsigned
+    double d = 0;       // Float and Double
+    int bits = 64;      // width of an integer type, for hexadecimal output of negative values
+    bool b = false;     // Bool
+    char c = 0;         // Char
     std::string_view s; // String
 };
 

@@ -25,9 +25,15 @@ constexpr int SaturateToInt(int64_t value) {
 
 // Scores, currency and damage can be driven past 32 bits by the game; these clamp at the
 // int limits instead of wrapping.
-constexpr int SatAdd(int a, int b) { return SaturateToInt(static_cast<int64_t>(a) + b); }
-constexpr int SatSub(int a, int b) { return SaturateToInt(static_cast<int64_t>(a) - b); }
-constexpr int SatMul(int a, int b) { return SaturateToInt(static_cast<int64_t>(a) * b); }
+constexpr int SatAdd(int a, int b) {
+    return SaturateToInt(static_cast<int64_t>(a) + b);
+}
+constexpr int SatSub(int a, int b) {
+    return SaturateToInt(static_cast<int64_t>(a) - b);
+}
+constexpr int SatMul(int a, int b) {
+    return SaturateToInt(static_cast<int64_t>(a) * b);
+}
 
 struct Mathf {
     static constexpr float PI = 3.14159265358979323846f;
@@ -76,8 +82,10 @@ struct Mathf {
     // Shortest signed difference from `current` to `target` in degrees, in (-180, 180].
     static float DeltaAngle(float current, float target) {
         float d = std::fmod(target - current, 360.0f);
-        if (d > 180.0f) d -= 360.0f;
-        else if (d <= -180.0f) d += 360.0f;
+        if (d > 180.0f)
+            d -= 360.0f;
+        else if (d <= -180.0f)
+            d += 360.0f;
         return d + 0.0f;
     }
     // Lerp that takes the short way round the circle.

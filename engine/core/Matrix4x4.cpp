@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include <glm/ext/matrix_clip_space.hpp>
-#include <glm/gtc/matrix_access.hpp>
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/matrix.hpp>
 #include <glm/trigonometric.hpp>
@@ -26,7 +26,8 @@ Matrix4x4::Matrix4x4(const Vector4& column0, const Vector4& column1, const Vecto
 Matrix4x4 Matrix4x4::TRS(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
     glm::mat4 r = glm::mat4_cast(rotation.Normalized().ToGlm());
     glm::mat4 result;
-    for (int c = 0; c < 3; ++c) result[c] = r[c] * scale[c];
+    for (int c = 0; c < 3; ++c)
+        result[c] = r[c] * scale[c];
     result[3] = glm::vec4(position.x, position.y, position.z, 1.0f);
     return Matrix4x4(result);
 }
@@ -68,7 +69,8 @@ Vector3 Matrix4x4::MultiplyPoint(const Vector3& point) const {
 }
 
 Vector3 Matrix4x4::MultiplyPoint3x4(const Vector3& point) const {
-    glm::vec3 r = glm::vec3(m[0]) * point.x + glm::vec3(m[1]) * point.y + glm::vec3(m[2]) * point.z + glm::vec3(m[3]);
+    glm::vec3 r =
+        glm::vec3(m[0]) * point.x + glm::vec3(m[1]) * point.y + glm::vec3(m[2]) * point.z + glm::vec3(m[3]);
     return Vector3::FromGlm(r);
 }
 
@@ -77,13 +79,21 @@ Vector3 Matrix4x4::MultiplyVector(const Vector3& vector) const {
     return Vector3::FromGlm(r);
 }
 
-Matrix4x4 Matrix4x4::inverse() const { return Matrix4x4(glm::inverse(m)); }
+Matrix4x4 Matrix4x4::inverse() const {
+    return Matrix4x4(glm::inverse(m));
+}
 
-Matrix4x4 Matrix4x4::transpose() const { return Matrix4x4(glm::transpose(m)); }
+Matrix4x4 Matrix4x4::transpose() const {
+    return Matrix4x4(glm::transpose(m));
+}
 
-float Matrix4x4::determinant() const { return glm::determinant(m); }
+float Matrix4x4::determinant() const {
+    return glm::determinant(m);
+}
 
-bool Matrix4x4::isIdentity() const { return m == glm::mat4(1.0f); }
+bool Matrix4x4::isIdentity() const {
+    return m == glm::mat4(1.0f);
+}
 
 Vector4 Matrix4x4::GetColumn(int index) const {
     CheckIndex(index);
@@ -118,10 +128,16 @@ Quaternion Matrix4x4::rotation() const {
     return Quaternion::FromGlm(glm::quat_cast(r)).Normalized();
 }
 
-Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) { return Matrix4x4(a.m * b.m); }
+Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
+    return Matrix4x4(a.m * b.m);
+}
 
-Vector4 operator*(const Matrix4x4& a, const Vector4& v) { return Vector4::FromGlm(a.m * v.ToGlm()); }
+Vector4 operator*(const Matrix4x4& a, const Vector4& v) {
+    return Vector4::FromGlm(a.m * v.ToGlm());
+}
 
-bool operator==(const Matrix4x4& a, const Matrix4x4& b) { return a.m == b.m; }
+bool operator==(const Matrix4x4& a, const Matrix4x4& b) {
+    return a.m == b.m;
+}
 
 } // namespace engine

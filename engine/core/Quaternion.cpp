@@ -13,6 +13,7 @@ constexpr double kRad2Deg = 180.0 / 3.14159265358979323846;
 // Degrees into [0, 360).
 float WrapDegrees(double degrees) {
     double r = std::fmod(degrees, 360.0);
+    if (r == 0) return 0.0f; // no -0
     if (r < 0) r += 360.0;
     float f = static_cast<float>(r);
     return f >= 360.0f ? 0.0f : f;
@@ -50,7 +51,8 @@ Quaternion FromBasis(const Vector3& c0, const Vector3& c1, const Vector3& c2) {
         y = (m12 + m21) / s;
         z = 0.25 * s;
     }
-    return Quaternion(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(w))
+    return Quaternion(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
+                      static_cast<float>(w))
         .Normalized();
 }
 
@@ -74,7 +76,8 @@ Vector3 Quaternion::eulerAngles() const {
     Quaternion q = Normalized();
     double x = q.x, y = q.y, z = q.z, w = q.w;
     // Elements of R = Ry * Rx * Rz that isolate the angles:
-    //   r12 = -sin(ax), r02 = sin(ay)cos(ax), r22 = cos(ay)cos(ax), r10 = cos(ax)sin(az), r11 = cos(ax)cos(az).
+    //   r12 = -sin(ax), r02 = sin(ay)cos(ax), r22 = cos(ay)cos(ax), r10 = cos(ax)sin(az), r11 =
+    //   cos(ax)cos(az).
     double r12 = 2 * (y * z - w * x);
     double r02 = 2 * (x * z + w * y);
     double r22 = 1 - 2 * (x * x + y * y);
@@ -124,7 +127,8 @@ Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to) {
     Vector3 a = from.Normalized();
     Vector3 b = to.Normalized();
     if (a.SqrMagnitude() == 0.0f || b.SqrMagnitude() == 0.0f) return identity;
-    double d = static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
+    double d =
+        static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
     if (d > 1.0 - 1e-7) return identity;
     if (d < -1.0 + 1e-7) {
         // Half turn about any axis perpendicular to from.
@@ -185,7 +189,8 @@ Quaternion Quaternion::LerpUnclamped(const Quaternion& a, const Quaternion& b, f
     float sign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
     float u = 1.0f - t;
     float v = t * sign;
-    return Quaternion(u * a.x + v * b.x, u * a.y + v * b.y, u * a.z + v * b.z, u * a.w + v * b.w).Normalized();
+    return Quaternion(u * a.x + v * b.x, u * a.y + v * b.y, u * a.z + v * b.z, u * a.w + v * b.w)
+        .Normalized();
 }
 
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta) {
@@ -196,8 +201,8 @@ Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& t
 }
 
 Quaternion Quaternion::Normalized() const {
-    double n = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y + static_cast<double>(z) * z +
-                         static_cast<double>(w) * w);
+    double n = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y +
+                         static_cast<double>(z) * z + static_cast<double>(w) * w);
     if (n < 1e-12 || !std::isfinite(n)) return identity;
     return Quaternion(static_cast<float>(x / n), static_cast<float>(y / n), static_cast<float>(z / n),
                       static_cast<float>(w / n));

@@ -61,8 +61,9 @@ inline const Quaternion Quaternion::identity{0.0f, 0.0f, 0.0f, 1.0f};
 
 // a * b applies b first, then a.
 inline Quaternion operator*(const Quaternion& a, const Quaternion& b) {
-    return Quaternion(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-                      a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    return Quaternion(
+        a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+        a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
 // Rotates v.
@@ -76,6 +77,8 @@ inline Vector3 operator*(const Quaternion& q, const Vector3& v) {
 inline bool operator==(const Quaternion& a, const Quaternion& b) {
     return std::fabs(Quaternion::Dot(a, b)) > 1.0f - 1e-6f;
 }
-inline bool operator!=(const Quaternion& a, const Quaternion& b) { return !(a == b); }
+inline bool operator!=(const Quaternion& a, const Quaternion& b) {
+    return !(a == b);
+}
 
 } // namespace engine

@@ -32,9 +32,13 @@ float RandomSource::Range(float lo, float hi) {
     return value < min ? min : (value > max ? max : value);
 }
 
-float RandomSource::Value() { return static_cast<float>(NextUInt() >> 8) * (1.0f / 16777216.0f); }
+float RandomSource::Value() {
+    return static_cast<float>(NextUInt() >> 8) * (1.0f / 16777216.0f);
+}
 
-float RandomSource::Signed() { return static_cast<float>(static_cast<double>(NextUInt()) / 2147483647.5 - 1.0); }
+float RandomSource::Signed() {
+    return static_cast<float>(static_cast<double>(NextUInt()) / 2147483647.5 - 1.0);
+}
 
 Vector3 RandomSource::InsideUnitSphere() {
     for (;;) {

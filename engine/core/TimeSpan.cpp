@@ -38,36 +38,55 @@ constexpr int64_t kDaysPer400Years = 146097;
 constexpr int64_t kDaysPer100Years = 36524;
 constexpr int64_t kDaysPer4Years = 1461;
 
-constexpr const char* kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
+constexpr const char* kDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                      "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonthNames[12] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
 
 std::string_view StandardDatePattern(char c) {
     switch (c) {
-    case 'd': return "MM/dd/yyyy";
-    case 'D': return "dddd, dd MMMM yyyy";
-    case 'f': return "dddd, dd MMMM yyyy HH:mm";
-    case 'F': return "dddd, dd MMMM yyyy HH:mm:ss";
-    case 'g': return "MM/dd/yyyy HH:mm";
-    case 'G': return "MM/dd/yyyy HH:mm:ss";
+    case 'd':
+        return "MM/dd/yyyy";
+    case 'D':
+        return "dddd, dd MMMM yyyy";
+    case 'f':
+        return "dddd, dd MMMM yyyy HH:mm";
+    case 'F':
+        return "dddd, dd MMMM yyyy HH:mm:ss";
+    case 'g':
+        return "MM/dd/yyyy HH:mm";
+    case 'G':
+        return "MM/dd/yyyy HH:mm:ss";
     case 'M':
-    case 'm': return "MMMM dd";
+    case 'm':
+        return "MMMM dd";
     case 'O':
-    case 'o': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
+    case 'o':
+        return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
     case 'R':
-    case 'r': return "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'";
-    case 's': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
-    case 't': return "HH:mm";
-    case 'T': return "HH:mm:ss";
-    case 'u': return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
-    case 'U': return "dddd, dd MMMM yyyy HH:mm:ss";
+    case 'r':
+        return "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'";
+    case 's':
+        return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
+    case 't':
+        return "HH:mm";
+    case 'T':
+        return "HH:mm:ss";
+    case 'u':
+        return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
+    case 'U':
+        return "dddd, dd MMMM yyyy HH:mm:ss";
     case 'y':
-    case 'Y': return "yyyy MMMM";
+    case 'Y':
+        return "yyyy MMMM";
     }
     return {};
 }
 
-void AppendPadded(std::string& out, int64_t value, int digits) { out += fmt::format("{:0{}}", value, digits); }
+void AppendPadded(std::string& out, int64_t value, int digits) {
+    out += fmt::format("{:0{}}", value, digits);
+}
 
 } // namespace
 
@@ -78,11 +97,17 @@ TimeSpan TimeSpan::FromUnits(double value, int64_t ticksPerUnit) {
     return TimeSpan(DoubleToTicks(value * static_cast<double>(ticksPerUnit)));
 }
 
-TimeSpan TimeSpan::Duration() const { return _ticks < 0 ? Negate() : *this; }
+TimeSpan TimeSpan::Duration() const {
+    return _ticks < 0 ? Negate() : *this;
+}
 
-TimeSpan TimeSpan::Negate() const { return TimeSpan(_ticks == INT64_MIN ? INT64_MAX : -_ticks); }
+TimeSpan TimeSpan::Negate() const {
+    return TimeSpan(_ticks == INT64_MIN ? INT64_MAX : -_ticks);
+}
 
-std::string TimeSpan::ToString(std::string_view format) const { return FormatTimeSpan(*this, format); }
+std::string TimeSpan::ToString(std::string_view format) const {
+    return FormatTimeSpan(*this, format);
+}
 
 TimeSpan& TimeSpan::operator+=(TimeSpan other) {
     _ticks = SaturatingAdd(_ticks, other._ticks);
@@ -94,14 +119,20 @@ TimeSpan& TimeSpan::operator-=(TimeSpan other) {
     return *this;
 }
 
-TimeSpan operator*(TimeSpan a, double k) { return TimeSpan(DoubleToTicks(static_cast<double>(a._ticks) * k)); }
+TimeSpan operator*(TimeSpan a, double k) {
+    return TimeSpan(DoubleToTicks(static_cast<double>(a._ticks) * k));
+}
 
-TimeSpan operator/(TimeSpan a, double k) { return TimeSpan(DoubleToTicks(static_cast<double>(a._ticks) / k)); }
+TimeSpan operator/(TimeSpan a, double k) {
+    return TimeSpan(DoubleToTicks(static_cast<double>(a._ticks) / k));
+}
 
 // ---------------------------------------------------------------------------------------------------
 // DateTime
 
-bool DateTime::IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool DateTime::IsLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DateTime::DaysInMonth(int year, int month) {
     if (month < 1 || month > 12) throw std::out_of_range(fmt::format("month {} is not 1..12", month));
@@ -173,7 +204,8 @@ void DateTime::GetDate(int& year, int& month, int& day) const {
     year = static_cast<int>(y400 * 400 + y100 * 100 + y4 * 4 + y1 + 1);
     const int* days = IsLeapYear(year) ? kDaysToMonth366 : kDaysToMonth365;
     int m = 1;
-    while (n >= days[m]) ++m;
+    while (n >= days[m])
+        ++m;
     month = m;
     day = static_cast<int>(n - days[m - 1] + 1);
 }
@@ -218,33 +250,41 @@ std::string DateTime::ToString(std::string_view format) const {
     size_t i = 0;
     auto repeat = [&](char c) {
         size_t n = 1;
-        while (i + n < format.size() && format[i + n] == c) ++n;
+        while (i + n < format.size() && format[i + n] == c)
+            ++n;
         return static_cast<int>(n);
     };
     auto bad = [&](std::string_view why) {
         return std::invalid_argument(fmt::format("date format '{}': {}", format, why));
     };
-    // Set by '%': the next specifier stands alone even though the format is one character.
     while (i < format.size()) {
         char c = format[i];
         int n = 1;
         switch (c) {
         case 'y':
             n = repeat(c);
-            if (n <= 2) AppendPadded(out, year % 100, n);
-            else AppendPadded(out, year, n);
+            if (n <= 2)
+                AppendPadded(out, year % 100, n);
+            else
+                AppendPadded(out, year, n);
             break;
         case 'M':
             n = repeat(c);
-            if (n <= 2) AppendPadded(out, month, n);
-            else if (n == 3) out.append(kMonthNames[month - 1], 3);
-            else out += kMonthNames[month - 1];
+            if (n <= 2)
+                AppendPadded(out, month, n);
+            else if (n == 3)
+                out.append(kMonthNames[month - 1], 3);
+            else
+                out += kMonthNames[month - 1];
             break;
         case 'd':
             n = repeat(c);
-            if (n <= 2) AppendPadded(out, day, n);
-            else if (n == 3) out.append(kDayNames[DayOfWeek()], 3);
-            else out += kDayNames[DayOfWeek()];
+            if (n <= 2)
+                AppendPadded(out, day, n);
+            else if (n == 3)
+                out.append(kDayNames[DayOfWeek()], 3);
+            else
+                out += kDayNames[DayOfWeek()];
             break;
         case 'h':
             n = repeat(c);
@@ -267,10 +307,12 @@ std::string DateTime::ToString(std::string_view format) const {
             n = repeat(c);
             if (n > 7) throw bad("more than 7 fraction digits");
             int64_t divisor = 1;
-            for (int k = n; k < 7; ++k) divisor *= 10;
+            for (int k = n; k < 7; ++k)
+                divisor *= 10;
             std::string digits = fmt::format("{:0{}}", fraction / divisor, n);
             if (c == 'F') {
-                while (!digits.empty() && digits.back() == '0') digits.pop_back();
+                while (!digits.empty() && digits.back() == '0')
+                    digits.pop_back();
                 // No fraction at all: drop the separator that would introduce it.
                 if (digits.empty() && !out.empty() && out.back() == '.') out.pop_back();
             }
@@ -279,14 +321,18 @@ std::string DateTime::ToString(std::string_view format) const {
         }
         case 't':
             n = repeat(c);
-            if (n == 1) out += hour < 12 ? 'A' : 'P';
-            else out += hour < 12 ? "AM" : "PM";
+            if (n == 1)
+                out += hour < 12 ? 'A' : 'P';
+            else
+                out += hour < 12 ? "AM" : "PM";
             break;
         case 'g':
             n = repeat(c);
             out += "A.D.";
             break;
-        case 'K': out += 'Z'; break;
+        case 'K':
+            out += 'Z';
+            break;
         case 'z':
             n = repeat(c);
             out += n == 1 ? "+0" : (n == 2 ? "+00" : "+00:00");
@@ -305,14 +351,17 @@ std::string DateTime::ToString(std::string_view format) const {
         }
         case '%':
             // Lets a lone letter be a custom specifier: "%d" is the day, "d" alone is a standard format.
-            if (i + 1 >= format.size() || format[i + 1] == '%') throw bad("'%' must be followed by a specifier");
+            if (i + 1 >= format.size() || format[i + 1] == '%')
+                throw bad("'%' must be followed by a specifier");
             break;
         case '\\':
             if (i + 1 >= format.size()) throw bad("'\\' at the end");
             out += format[i + 1];
             n = 2;
             break;
-        default: out += c; break;
+        default:
+            out += c;
+            break;
         }
         i += static_cast<size_t>(n);
     }

@@ -22,18 +22,19 @@ public:
 
     constexpr TimeSpan() = default;
     constexpr explicit TimeSpan(int64_t ticks) : _ticks(ticks) {}
-    constexpr TimeSpan(int hours, int minutes, int seconds)
-        : TimeSpan(0, hours, minutes, seconds, 0) {}
+    constexpr TimeSpan(int hours, int minutes, int seconds) : TimeSpan(0, hours, minutes, seconds, 0) {}
     constexpr TimeSpan(int days, int hours, int minutes, int seconds, int milliseconds = 0)
-        : _ticks(days * TicksPerDay + hours * TicksPerHour + minutes * TicksPerMinute + seconds * TicksPerSecond +
-                 milliseconds * TicksPerMillisecond) {}
+        : _ticks(days * TicksPerDay + hours * TicksPerHour + minutes * TicksPerMinute +
+                 seconds * TicksPerSecond + milliseconds * TicksPerMillisecond) {}
 
     // Rounded to the nearest tick; NaN gives Zero, out-of-range values saturate.
     static TimeSpan FromDays(double days) { return FromUnits(days, TicksPerDay); }
     static TimeSpan FromHours(double hours) { return FromUnits(hours, TicksPerHour); }
     static TimeSpan FromMinutes(double minutes) { return FromUnits(minutes, TicksPerMinute); }
     static TimeSpan FromSeconds(double seconds) { return FromUnits(seconds, TicksPerSecond); }
-    static TimeSpan FromMilliseconds(double milliseconds) { return FromUnits(milliseconds, TicksPerMillisecond); }
+    static TimeSpan FromMilliseconds(double milliseconds) {
+        return FromUnits(milliseconds, TicksPerMillisecond);
+    }
     static constexpr TimeSpan FromTicks(int64_t ticks) { return TimeSpan(ticks); }
 
     constexpr int64_t Ticks() const { return _ticks; }
@@ -96,7 +97,8 @@ public:
 
     constexpr DateTime() = default;
     // Clamped to [MinValue, MaxValue].
-    constexpr explicit DateTime(int64_t ticks) : _ticks(ticks < 0 ? 0 : (ticks > MaxTicks ? MaxTicks : ticks)) {}
+    constexpr explicit DateTime(int64_t ticks)
+        : _ticks(ticks < 0 ? 0 : (ticks > MaxTicks ? MaxTicks : ticks)) {}
     // Throws std::out_of_range for a date or time that does not exist.
     DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0);
 

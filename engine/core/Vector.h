@@ -27,15 +27,19 @@ struct Vector2 {
 
     float operator[](int i) const {
         switch (i) {
-        case 0: return x;
-        case 1: return y;
+        case 0:
+            return x;
+        case 1:
+            return y;
         }
         throw std::out_of_range("Vector2 index out of range");
     }
     float& operator[](int i) {
         switch (i) {
-        case 0: return x;
-        case 1: return y;
+        case 0:
+            return x;
+        case 1:
+            return y;
         }
         throw std::out_of_range("Vector2 index out of range");
     }
@@ -99,8 +103,8 @@ struct Vector2 {
         float k = -2.0f * Dot(normal, direction);
         return Vector2(direction.x + k * normal.x, direction.y + k * normal.y);
     }
-    static Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity, float smoothTime,
-                              float maxSpeed, float deltaTime);
+    static Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity,
+                              float smoothTime, float maxSpeed, float deltaTime);
 
     glm::vec2 ToGlm() const { return glm::vec2(x, y); }
     static Vector2 FromGlm(const glm::vec2& v) { return Vector2(v.x, v.y); }
@@ -128,14 +132,28 @@ struct Vector2 {
     }
 };
 
-constexpr Vector2 operator+(const Vector2& a, const Vector2& b) { return Vector2(a.x + b.x, a.y + b.y); }
-constexpr Vector2 operator-(const Vector2& a, const Vector2& b) { return Vector2(a.x - b.x, a.y - b.y); }
-constexpr Vector2 operator*(const Vector2& v, float k) { return Vector2(v.x * k, v.y * k); }
-constexpr Vector2 operator*(float k, const Vector2& v) { return Vector2(v.x * k, v.y * k); }
-constexpr Vector2 operator/(const Vector2& v, float k) { return Vector2(v.x / k, v.y / k); }
+constexpr Vector2 operator+(const Vector2& a, const Vector2& b) {
+    return Vector2(a.x + b.x, a.y + b.y);
+}
+constexpr Vector2 operator-(const Vector2& a, const Vector2& b) {
+    return Vector2(a.x - b.x, a.y - b.y);
+}
+constexpr Vector2 operator*(const Vector2& v, float k) {
+    return Vector2(v.x * k, v.y * k);
+}
+constexpr Vector2 operator*(float k, const Vector2& v) {
+    return Vector2(v.x * k, v.y * k);
+}
+constexpr Vector2 operator/(const Vector2& v, float k) {
+    return Vector2(v.x / k, v.y / k);
+}
 // Equal when closer than 1e-5.
-inline bool operator==(const Vector2& a, const Vector2& b) { return (a - b).SqrMagnitude() < 1e-10f; }
-inline bool operator!=(const Vector2& a, const Vector2& b) { return !(a == b); }
+inline bool operator==(const Vector2& a, const Vector2& b) {
+    return (a - b).SqrMagnitude() < 1e-10f;
+}
+inline bool operator!=(const Vector2& a, const Vector2& b) {
+    return !(a == b);
+}
 
 inline const Vector2 Vector2::zero{0.0f, 0.0f};
 inline const Vector2 Vector2::one{1.0f, 1.0f};
@@ -157,17 +175,23 @@ struct Vector3 {
 
     float operator[](int i) const {
         switch (i) {
-        case 0: return x;
-        case 1: return y;
-        case 2: return z;
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return z;
         }
         throw std::out_of_range("Vector3 index out of range");
     }
     float& operator[](int i) {
         switch (i) {
-        case 0: return x;
-        case 1: return y;
-        case 2: return z;
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return z;
         }
         throw std::out_of_range("Vector3 index out of range");
     }
@@ -252,8 +276,8 @@ struct Vector3 {
         return Vector3(direction.x + k * normal.x, direction.y + k * normal.y, direction.z + k * normal.z);
     }
     // Critically damped spring toward target (see Mathf::SmoothDamp); maxSpeed caps the speed.
-    static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
-                              float maxSpeed, float deltaTime);
+    static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
+                              float smoothTime, float maxSpeed, float deltaTime);
 
     glm::vec3 ToGlm() const { return glm::vec3(x, y, z); }
     static Vector3 FromGlm(const glm::vec3& v) { return Vector3(v.x, v.y, v.z); }
@@ -293,12 +317,22 @@ constexpr Vector3 operator+(const Vector3& a, const Vector3& b) {
 constexpr Vector3 operator-(const Vector3& a, const Vector3& b) {
     return Vector3(a.x - b.x, a.y - b.y, a.z - b.z);
 }
-constexpr Vector3 operator*(const Vector3& v, float k) { return Vector3(v.x * k, v.y * k, v.z * k); }
-constexpr Vector3 operator*(float k, const Vector3& v) { return Vector3(v.x * k, v.y * k, v.z * k); }
-constexpr Vector3 operator/(const Vector3& v, float k) { return Vector3(v.x / k, v.y / k, v.z / k); }
+constexpr Vector3 operator*(const Vector3& v, float k) {
+    return Vector3(v.x * k, v.y * k, v.z * k);
+}
+constexpr Vector3 operator*(float k, const Vector3& v) {
+    return Vector3(v.x * k, v.y * k, v.z * k);
+}
+constexpr Vector3 operator/(const Vector3& v, float k) {
+    return Vector3(v.x / k, v.y / k, v.z / k);
+}
 // Equal when closer than 1e-5.
-inline bool operator==(const Vector3& a, const Vector3& b) { return (a - b).SqrMagnitude() < 1e-10f; }
-inline bool operator!=(const Vector3& a, const Vector3& b) { return !(a == b); }
+inline bool operator==(const Vector3& a, const Vector3& b) {
+    return (a - b).SqrMagnitude() < 1e-10f;
+}
+inline bool operator!=(const Vector3& a, const Vector3& b) {
+    return !(a == b);
+}
 
 inline const Vector3 Vector3::zero{0.0f, 0.0f, 0.0f};
 inline const Vector3 Vector3::one{1.0f, 1.0f, 1.0f};
@@ -373,19 +407,27 @@ struct Vector4 {
 
     float operator[](int i) const {
         switch (i) {
-        case 0: return x;
-        case 1: return y;
-        case 2: return z;
-        case 3: return w;
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return z;
+        case 3:
+            return w;
         }
         throw std::out_of_range("Vector4 index out of range");
     }
     float& operator[](int i) {
         switch (i) {
-        case 0: return x;
-        case 1: return y;
-        case 2: return z;
-        case 3: return w;
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return z;
+        case 3:
+            return w;
         }
         throw std::out_of_range("Vector4 index out of range");
     }
@@ -397,9 +439,12 @@ struct Vector4 {
         return m > 1e-5f ? Vector4(x / m, y / m, z / m, w / m) : Vector4();
     }
     void Normalize() { *this = Normalized(); }
-    static float Dot(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    static float Dot(const Vector4& a, const Vector4& b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    }
     static Vector4 LerpUnclamped(const Vector4& a, const Vector4& b, float t) {
-        return Vector4(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t);
+        return Vector4(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                       a.w + (b.w - a.w) * t);
     }
     static Vector4 Lerp(const Vector4& a, const Vector4& b, float t) {
         return LerpUnclamped(a, b, Mathf::Clamp01(t));
@@ -448,11 +493,21 @@ constexpr Vector4 operator+(const Vector4& a, const Vector4& b) {
 constexpr Vector4 operator-(const Vector4& a, const Vector4& b) {
     return Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
 }
-constexpr Vector4 operator*(const Vector4& v, float k) { return Vector4(v.x * k, v.y * k, v.z * k, v.w * k); }
-constexpr Vector4 operator*(float k, const Vector4& v) { return Vector4(v.x * k, v.y * k, v.z * k, v.w * k); }
-constexpr Vector4 operator/(const Vector4& v, float k) { return Vector4(v.x / k, v.y / k, v.z / k, v.w / k); }
-inline bool operator==(const Vector4& a, const Vector4& b) { return (a - b).SqrMagnitude() < 1e-10f; }
-inline bool operator!=(const Vector4& a, const Vector4& b) { return !(a == b); }
+constexpr Vector4 operator*(const Vector4& v, float k) {
+    return Vector4(v.x * k, v.y * k, v.z * k, v.w * k);
+}
+constexpr Vector4 operator*(float k, const Vector4& v) {
+    return Vector4(v.x * k, v.y * k, v.z * k, v.w * k);
+}
+constexpr Vector4 operator/(const Vector4& v, float k) {
+    return Vector4(v.x / k, v.y / k, v.z / k, v.w / k);
+}
+inline bool operator==(const Vector4& a, const Vector4& b) {
+    return (a - b).SqrMagnitude() < 1e-10f;
+}
+inline bool operator!=(const Vector4& a, const Vector4& b) {
+    return !(a == b);
+}
 
 inline const Vector4 Vector4::zero{0.0f, 0.0f, 0.0f, 0.0f};
 inline const Vector4 Vector4::one{1.0f, 1.0f, 1.0f, 1.0f};
@@ -480,7 +535,9 @@ struct Vector2Int {
     friend Vector2Int operator+(Vector2Int a, const Vector2Int& b) { return a += b; }
     friend Vector2Int operator-(Vector2Int a, const Vector2Int& b) { return a -= b; }
     friend Vector2Int operator-(const Vector2Int& a) { return Vector2Int(SatSub(0, a.x), SatSub(0, a.y)); }
-    friend Vector2Int operator*(const Vector2Int& a, int k) { return Vector2Int(SatMul(a.x, k), SatMul(a.y, k)); }
+    friend Vector2Int operator*(const Vector2Int& a, int k) {
+        return Vector2Int(SatMul(a.x, k), SatMul(a.y, k));
+    }
     friend constexpr bool operator==(const Vector2Int& a, const Vector2Int& b) = default;
 };
 
