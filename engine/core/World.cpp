@@ -535,6 +535,23 @@ void World::RunPendingSceneLoads() {
     }
 }
 
+GameObject& World::Prototype(const Template& prefab) {
+    auto found = _prototypes.find(&prefab);
+    if (found != _prototypes.end() && found->second) return *found->second;
+    if (!_prototypeHolder) {
+        GameObject& holder = NewObject("[Prototypes]", nullptr);
+        holder.SetActive(false);
+        DontDestroyOnLoad(holder);
+        _prototypeHolder = Ref<GameObject>(&holder);
+    }
+    BeginBatch();
+    GameObject& root = NewObject(prefab.name(), &_prototypeHolder->transform());
+    if (prefab.valid()) prefab.Build(root);
+    EndBatch();
+    _prototypes[&prefab] = Ref<GameObject>(&root);
+    return root;
+}
+
 GameObject& World::Instantiate(const Template& prefab) {
     BeginBatch();
     GameObject& root = NewObject(prefab.name(), nullptr);

@@ -61,7 +61,8 @@ public:
     void Frame(float unscaledDeltaTime);
 
     // Systems are made on first use and live as long as the world.
-    template <class T> T& System() {
+    template <class T>
+    T& System() {
         auto key = std::type_index(typeid(T));
         auto found = _systemIndex.find(key);
         if (found != _systemIndex.end()) return static_cast<T&>(*found->second);
@@ -70,7 +71,8 @@ public:
         AddSystem(key, std::move(system));
         return result;
     }
-    template <class T> T* FindSystem() const {
+    template <class T>
+    T* FindSystem() const {
         auto found = _systemIndex.find(std::type_index(typeid(T)));
         return found == _systemIndex.end() ? nullptr : static_cast<T*>(found->second);
     }
@@ -92,6 +94,11 @@ public:
     GameObject& Instantiate(const Template& prefab, const Vector3& position, const Quaternion& rotation,
                             Transform* parent = nullptr);
 
+    // The template's hierarchy built once per world under an inactive holder and never
+    // woken: what a template holds (its components and their authored fields) can be
+    // read without making a live copy.
+    GameObject& Prototype(const Template& prefab);
+
     // Lifecycle calls for objects built inside a batch wait until the batch ends, so
     // that every Awake/OnEnable of a load or an instantiation runs before any use.
     void BeginBatch();
@@ -101,7 +108,8 @@ public:
     // Tears down at once (scene unloads and world shutdown use it).
     void DestroyImmediate(GameObject& object);
 
-    template <class T> T* FindFirstObjectOfType(bool includeInactive = false) const {
+    template <class T>
+    T* FindFirstObjectOfType(bool includeInactive = false) const {
         for (auto& object : _objects) {
             if (!object || object->IsDestroyed()) continue;
             if (!includeInactive && !object->activeInHierarchy()) continue;
@@ -109,7 +117,8 @@ public:
         }
         return nullptr;
     }
-    template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
         for (auto& object : _objects) {
             if (!object || object->IsDestroyed()) continue;
             if (!includeInactive && !object->activeInHierarchy()) continue;
@@ -144,7 +153,8 @@ private:
     void CompactLists();
     void AttachRoot(GameObject& object, Scene* scene);
     void DetachRoot(GameObject& object);
-    template <class Fn> void ForSystems(Fn&& fn) {
+    template <class Fn>
+    void ForSystems(Fn&& fn) {
         for (size_t i = 0; i < _systems.size(); ++i)
             fn(*_systems[i]);
     }
@@ -162,6 +172,9 @@ private:
     };
     std::vector<PendingLoad> _pendingLoads;
     int _nextSceneHandle = 1;
+
+    Ref<GameObject> _prototypeHolder;
+    std::unordered_map<const Template*, Ref<GameObject>> _prototypes;
 
     int _batchDepth = 0;
     std::vector<Ref<GameObject>> _batchObjects;

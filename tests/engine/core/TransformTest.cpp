@@ -89,3 +89,21 @@ TEST(TransformTest, TemplatesBuildAFreshHierarchyAtAPose) {
     EXPECT_EQ(Template::Find("TransformTestCrate"), &crate);
     EXPECT_EQ(Template::Find("missing"), nullptr);
 }
+
+TEST(TransformTest, PrototypesShowWhatATemplateHoldsWithoutWakingIt) {
+    TestWorld world;
+    struct Marker : Component {
+        int value = 0;
+        bool woke = false;
+        void Awake() override { woke = true; }
+    };
+    static const Template& marked = Template::Register(
+        "TransformTestMarked", [](GameObject& root) { root.AddComponent<Marker>().value = 7; });
+    GameObject& prototype = world.world().Prototype(marked);
+    ASSERT_NE(prototype.GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(prototype.GetComponent<Marker>()->value, 7);
+    EXPECT_FALSE(prototype.GetComponent<Marker>()->woke);
+    EXPECT_FALSE(prototype.activeInHierarchy());
+    EXPECT_EQ(&world.world().Prototype(marked), &prototype) << "built once per world";
+    EXPECT_EQ(world.world().FindFirstObjectOfType<Marker>(), nullptr) << "inactive: not found by default";
+}

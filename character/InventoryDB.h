@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/core/Asset.h"
+#include "engine/core/Event.h"
+#include "engine/core/Scene.h"
+#include "foundation/Korvane.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvane {
+
+// The record that describes one piece of equipment or one buildable thing. Records
+// are owned by their database asset.
+class AbstractItemData {
+public:
+    virtual ~AbstractItemData() = default;
+
+    std::string Ico; // icon sprite name
+    const Template* ItemTemplate = nullptr;
+    std::string ItemId;
+    std::string DisplayName;
+    bool IsDefaultAvailable = false;
+    Event<bool> OnChangeSelection;
+
+    bool IsSelected() const { return _isSelected; }
+    // Available when unlocked while the game runs or by default; a record available by
+    // default can never be made unavailable.
+    bool IsAvailable() const { return _isAvailable || IsDefaultAvailable; }
+    void SetIsAvailable(bool value) { _isAvailable = value; }
+
+    virtual void Init() {}
+    virtual void Select();
+    virtual void Deselect();
+
+protected:
+    bool _isSelected = false;
+    bool _isAvailable = false;
+};
+
+class WeaponData : public AbstractItemData {
+public:
+    bool IsAkimbo = false;
+    bool CanBuild = false;
+};
+
+class SkinData : public AbstractItemData {
+public:
+    std::string SkinIco;
+};
+
+class Prop : public AbstractItemData {};
+
+class BotData : public AbstractItemData {};
+
+// An item database: an ordered list of records of any kind.
+class InventoryDB : public Asset {
+public:
+    using AbstractItemData = Korvane::AbstractItemData;
+    using WeaponData = Korvane::WeaponData;
+    using SkinData = Korvane::SkinData;
+    using Prop = Korvane::Prop;
+    using BotData = Korvane::BotData;
+
+    std::string DBName;
+    std::vector<std::unique_ptr<AbstractItemData>> Items;
+};
+
+} // namespace Korvane
