@@ -65,6 +65,11 @@ public:
 
     std::string DBName;
     std::vector<std::unique_ptr<AbstractItemData>> Items;
+
+    // Reads a database from its JSON text (see docs/DATA.md). A record with an unknown
+    // kind, no identifier or an unknown template is logged and skipped; text that is
+    // not a database gives nullptr and one error line naming `source`.
+    static std::unique_ptr<InventoryDB> FromJson(std::string_view text, std::string_view source);
 };
 
 } // namespace Korvane
