@@ -52,6 +52,7 @@ void Resume(const RootPtr& root, std::coroutine_handle<> handle) {
 }
 
 void Launch(const RootPtr& root) {
+    if (World::HasCurrent()) Scheduler::Current().Track(root);
     Resume(root, root->top);
 }
 
@@ -90,11 +91,27 @@ void Scheduler::DrainAll() {
         drop(_realtime.top().waiter.root);
         _realtime.pop();
     }
+    auto started = std::move(_started);
+    _started.clear();
+    for (auto& weak : started) {
+        if (auto root = weak.lock()) drop(root);
+    }
     _frames.clear();
     _fixed.clear();
     _endOfFrame.clear();
     _conditions.clear();
     _invokes.clear();
+}
+
+void Scheduler::Track(const RootPtr& root) {
+    // Forget the finished ones now and then, so the list stays as long as what runs.
+    if (_started.size() >= 64 && _started.size() % 64 == 0) {
+        std::erase_if(_started, [](auto& weak) {
+            auto root = weak.lock();
+            return !root || root->destroyed;
+        });
+    }
+    _started.push_back(root);
 }
 
 void Scheduler::WaitNextFrame(RootPtr root, std::coroutine_handle<> handle, int frames) {

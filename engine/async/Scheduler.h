@@ -36,6 +36,9 @@ public:
     bool IsInvoking(const Object& owner, std::string_view name) const;
 
     size_t waitingCount() const;
+    // Every started chain, so that the world's shutdown can stop the ones no queue
+    // holds (a task waiting on a signal that never completes).
+    void Track(const RootPtr& root);
 
     void OnAfterPhysicsStep() override;
     void OnAfterUpdate() override;
@@ -80,6 +83,7 @@ private:
     std::vector<Waiter> _endOfFrame;
     std::vector<Conditional> _conditions;
     std::vector<Invocation> _invokes;
+    std::vector<std::weak_ptr<CoroutineRoot>> _started;
     uint64_t _order = 0;
     uint64_t _nextInvoke = 1;
 };

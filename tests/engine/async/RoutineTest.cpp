@@ -206,3 +206,23 @@ TEST(TaskTest, SignalResumesItsWaiters) {
     waiter(done, resumed).Forget(); // already complete: goes on at once
     EXPECT_EQ(resumed, 3);
 }
+
+TEST(TaskTest, ShutdownDestroysTasksWaitingOnASignalThatNeverCompletes) {
+    static Signal never;
+    bool guardDestroyed = false;
+    struct Guard {
+        bool* flag;
+        ~Guard() { *flag = true; }
+    };
+    {
+        TestWorld world;
+        [](bool* flag) -> Task<> {
+            Guard guard{flag};
+            co_await never;
+        }(&guardDestroyed)
+                              .Forget();
+        world.Frames(1);
+        EXPECT_FALSE(guardDestroyed);
+    }
+    EXPECT_TRUE(guardDestroyed);
+}
