@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Services.h"
 #include "engine/platform/SqliteSettingsStore.h"
 
 #include <chrono>
@@ -94,6 +95,7 @@ int RunHeadless(const Options& options) {
     World world;
     world.System<SettingsService>().SetStore(
         SqliteSettingsStore::Open(Paths::PersistentDataPath() / "settings.db"));
+    Services::Current().UseGameSetup();
     content::RegisterAll();
     world.LoadScene(content::kBootScene);
 

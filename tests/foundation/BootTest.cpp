@@ -1,5 +1,6 @@
 #include "foundation/Boot.h"
 #include "character/ItemsUnlocker.h"
+#include "engine/platform/Services.h"
 #include "engine/platform/SqliteSettingsStore.h"
 #include "foundation/AnalyticsSender.h"
 #include "tests/support/TestWorld.h"
@@ -108,6 +109,12 @@ TEST(AnalyticsSenderTest, KeyedEventsKeepOnlyTheLastPackWithBlanksReplaced) {
     AnalyticsSender::SendEvent(Korvane::Network::AnalyticsEventType::ItemSelected, "item", "jet legs");
     AnalyticsSender::SendEvent("custom", "other", "a b");
     EXPECT_EQ(AnalyticsSender::singleValuePack(), (std::map<std::string, std::string>{{"other", "a_b"}}));
+    AnalyticsSender::SendEvent("Death");
+    auto& events = dynamic_cast<JsonLinesAnalytics&>(Services::Current().analytics()).Events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].name, "ItemSelected");
+    EXPECT_EQ(events[0].params, (AnalyticsParams{{"item", "jet_legs"}}));
+    EXPECT_EQ(events[2].name, "Death");
 }
 
 TEST(AnalyticsSenderTest, BootLoadsTheGameSceneAndSurvivesIt) {

@@ -1,0 +1,69 @@
+#include "engine/platform/CsvReader.h"
+
+namespace engine {
+
+std::vector<CsvReader::Row> CsvReader::Parse(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+
+    std::vector<Row> rows;
+    Row row;
+    std::string cell;
+    bool quoted = false;     // inside a quoted stretch
+    bool rowStarted = false; // the current row has at least one character or separator
+
+    auto endCell = [&] {
+        row.push_back(std::move(cell));
+        cell.clear();
+    };
+    auto endRow = [&] {
+        endCell();
+        rows.push_back(std::move(row));
+        row.clear();
+        rowStarted = false;
+    };
+
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    cell += '"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cell += c;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            // A quote opens a quoted stretch anywhere in a cell; exports only write it at the start.
+            quoted = true;
+            rowStarted = true;
+            break;
+        case ',':
+            endCell();
+            rowStarted = true;
+            break;
+        case '\r':
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            endRow();
+            break;
+        case '\n':
+            endRow();
+            break;
+        default:
+            cell += c;
+            rowStarted = true;
+            break;
+        }
+    }
+    // An unclosed quote keeps what it gathered: the sheet was cut short, and the rows before it
+    // are still good.
+    if (rowStarted || quoted || !cell.empty()) endRow();
+    return rows;
+}
+
+} // namespace engine
