@@ -139,6 +139,16 @@ void Sheet::ParseNumbers(std::string_view prepared, NumberTable& table) {
     Parse(prepared, table, [](std::string_view cell) { return ParseNumber(cell); });
 }
 
+std::vector<std::vector<std::string>> Sheet::Rows(std::string_view prepared) {
+    std::vector<std::vector<std::string>> rows;
+    for (std::string_view line : Split(prepared, '\n', true)) {
+        auto& row = rows.emplace_back();
+        for (std::string_view cell : Split(line, ',', false))
+            row.emplace_back(Trim(cell));
+    }
+    return rows;
+}
+
 void Sheet::ParseTexts(std::string_view prepared, TextTable& table) {
     Parse(prepared, table, [](std::string_view cell) { return std::string(cell); });
 }

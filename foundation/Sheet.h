@@ -30,6 +30,8 @@ struct Sheet {
     // with the rows before it already in `table`.
     static void ParseNumbers(std::string_view prepared, NumberTable& table);
     static void ParseTexts(std::string_view prepared, TextTable& table);
+    // Every non-empty line of a prepared sheet as trimmed cells, header included.
+    static std::vector<std::vector<std::string>> Rows(std::string_view prepared);
 };
 
 } // namespace Korvane
