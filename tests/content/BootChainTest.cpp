@@ -1,7 +1,9 @@
 #include "character/ItemsUnlocker.h"
 #include "content/Content.h"
+#include "engine/platform/Services.h"
 #include "foundation/AnalyticsSender.h"
 #include "foundation/Boot.h"
+#include "foundation/DataUpdater.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -19,5 +21,8 @@ TEST(BootChainTest, BootsIntoTheGameSceneWithItsResourcesAndSingletons) {
     EXPECT_NE(Korvane::ItemsUnlocker::Instance(), nullptr);
     EXPECT_NE(Korvane::Network::AnalyticsSender::Instance(), nullptr) << "the boot object outlives the load";
     EXPECT_TRUE(FirstPlayChecker::IsFirstPlay());
+    EXPECT_TRUE(DataUpdater::Synced()) << "offline: the bundled sheets serve";
+    EXPECT_GT(DataUpdater::GetValue("botCap"), 0.0f);
+    EXPECT_EQ(engine::Services::Current().localization().Language(), "English");
     EXPECT_EQ(world.log().Count(LogLevel::Error), 0);
 }
