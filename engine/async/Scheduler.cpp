@@ -42,13 +42,13 @@ void Resume(const RootPtr& root, std::coroutine_handle<> handle) {
         if (!root->running) DestroyChain(*root);
         return;
     }
-    // Keep the root alive for the length of the resume even if every queue drops it.
-    RootPtr hold = root;
-    bool nested = hold->running;
-    hold->running = true;
+    // The caller's entry keeps the root alive for the length of the resume.
+    CoroutineRoot& chain = *root;
+    bool nested = chain.running;
+    chain.running = true;
     handle.resume();
-    hold->running = nested;
-    if (!nested) Finish(*hold);
+    chain.running = nested;
+    if (!nested) Finish(chain);
 }
 
 void Launch(const RootPtr& root) {
@@ -66,6 +66,7 @@ void Cancel(const RootPtr& root) {
 
 Scheduler::~Scheduler() {
     DrainAll();
+    if (_latest == this) _latest = nullptr;
 }
 
 void Scheduler::OnShutdown() {
@@ -198,23 +199,17 @@ void Scheduler::RunTimed(TimedQueue& queue, double now) {
 void Scheduler::OnAfterUpdate() {
     const int frame = Time::frameCount();
     if (!_frames.empty()) {
-        std::vector<Waiter> waiting;
+        // Waits added while resuming go into the emptied _frames; the due ones leave.
+        std::vector<Waiter>& waiting = _framesSwap;
         waiting.swap(_frames);
-        std::vector<Waiter> keep;
-        keep.reserve(waiting.size());
-        for (auto& w : waiting) {
-            if (w.root->Dead()) {
-                detail::Resume(w.root, w.handle); // destroys the stopped chain
-            } else if (w.frame <= frame) {
-                detail::Resume(w.root, w.handle);
+        for (Waiter& w : waiting) {
+            if (w.frame <= frame || w.root->Dead()) {
+                detail::Resume(w.root, w.handle); // a dead chain is destroyed instead
             } else {
-                keep.push_back(std::move(w));
+                _frames.push_back(std::move(w));
             }
         }
-        // Waits added while resuming are already in _frames; keep both.
-        keep.insert(keep.end(), std::make_move_iterator(_frames.begin()),
-                    std::make_move_iterator(_frames.end()));
-        _frames.swap(keep);
+        waiting.clear();
     }
     RunTimed(_scaled, Time::timeAsDouble());
     RunTimed(_realtime, Time::realtimeAsDouble());

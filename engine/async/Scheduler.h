@@ -16,11 +16,17 @@ namespace engine {
 // conditions, delayed calls) and at the end of the frame.
 class Scheduler final : public WorldSystem {
 public:
-    explicit Scheduler(World&) {}
+    explicit Scheduler(World& world) : _world(&world) { _latest = this; }
     ~Scheduler() override;
     int Order() const override { return -100; } // before tweens and animation
 
-    static Scheduler& Current() { return World::Current().System<Scheduler>(); }
+    // Every wait asks for the scheduler, so the current world's one is kept at hand.
+    static Scheduler& Current() {
+        World& world = World::Current();
+        if (_latest && _latest->_world == &world) return *_latest;
+        _latest = &world.System<Scheduler>();
+        return *_latest;
+    }
 
     void WaitNextFrame(RootPtr root, std::coroutine_handle<> handle, int frames = 1);
     void WaitScaled(RootPtr root, std::coroutine_handle<> handle, double seconds);
@@ -76,7 +82,11 @@ private:
     void RunTimed(TimedQueue& queue, double now);
     void DrainAll();
 
+    World* _world;
+    static inline Scheduler* _latest = nullptr;
+    // The frame waits, and a second buffer that keeps its capacity from frame to frame.
     std::vector<Waiter> _frames;
+    std::vector<Waiter> _framesSwap;
     TimedQueue _scaled;
     TimedQueue _realtime;
     std::vector<Waiter> _fixed;
