@@ -54,15 +54,18 @@ public:
     void Invoke(Args... args) const {
         if (!_slots) return;
         auto snapshot = _slots;
-        bool stale = false;
+        // Dead owners' handlers go before any handler runs: a handler may destroy
+        // whatever holds this event.
         for (const Slot& slot : *snapshot) {
             if (slot.owned && !slot.owner->object) {
-                stale = true;
-                continue;
+                const_cast<Event*>(this)->PruneDeadOwners();
+                break;
             }
+        }
+        for (const Slot& slot : *snapshot) {
+            if (slot.owned && !slot.owner->object) continue;
             slot.handler(args...);
         }
-        if (stale) const_cast<Event*>(this)->PruneDeadOwners();
     }
     void operator()(Args... args) const { Invoke(args...); }
 
