@@ -12,7 +12,13 @@ TestWorld::TestWorld(uint32_t seed) : _world(std::make_unique<World>()) {
 }
 
 TestWorld::~TestWorld() {
+    _input.reset();
     _world.reset();
+}
+
+InputInjector& TestWorld::input() {
+    if (!_input) _input = std::make_unique<InputInjector>();
+    return *_input;
 }
 
 void TestWorld::Frames(int count, float frameTime) {

@@ -7,6 +7,7 @@
 #include "engine/core/Static.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
+#include "tests/support/InputInjector.h"
 
 #include <memory>
 
@@ -36,9 +37,14 @@ public:
         return GameObject::Create(name, parent);
     }
 
+    // Device state for the input system (a keyboard, a mouse, a gamepad and a touch
+    // screen), made on first use: Press("<Keyboard>/space"), Move(...), touches.
+    InputInjector& input();
+
 private:
     LogCapture _log;
     std::unique_ptr<World> _world;
+    std::unique_ptr<InputInjector> _input;
 };
 
 } // namespace engine::testing
