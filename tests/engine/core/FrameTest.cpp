@@ -80,7 +80,7 @@ TEST(FrameTest, StepsRunInFrameOrderAndScenesArriveNextFrame) {
     SceneRegistry::Register("FrameTestScene", [&log] {
         auto& order = GameObject::Create("scene object").AddComponent<Order>();
         order.log = &log;
-        order.tag = "s";
+        order.tag.assign(1, 's');
     });
     world.world().LoadScene("FrameTestScene", LoadSceneMode::Additive);
     EXPECT_EQ(world.world().FindObjectByName("scene object"), nullptr);
