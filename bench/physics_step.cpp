@@ -1,0 +1,185 @@
+// The physics step with a pile of ragdolls and boxes, and rays into the pile.
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "tests/support/TestWorld.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+
+Rigidbody& Bone(GameObject& object, float mass) {
+    auto& body = object.AddComponent<Rigidbody>();
+    body.SetMass(mass);
+    return body;
+}
+
+GameObject& BoneObject(std::string_view name, Transform* parent, const Vector3& localPosition) {
+    GameObject& object = GameObject::Create(name, parent);
+    object.transform().SetLocalPosition(localPosition);
+    return object;
+}
+
+void Connect(GameObject& child, Rigidbody& parent, float low, float high, float swing1, float swing2) {
+    auto& joint = child.AddComponent<CharacterJoint>();
+    joint.SetConnectedBody(&parent);
+    joint.SetTwistLimits(low, high);
+    joint.SetSwing1Limit(swing1);
+    joint.SetSwing2Limit(swing2);
+}
+
+// Eleven bones: pelvis, chest, head, two upper and lower arms, two thighs and shins. Each
+// bone's transform sits at its joint with the parent; its collider reaches along the bone.
+void Ragdoll(const Vector3& position) {
+    GameObject& pelvis = BoneObject("Pelvis", nullptr, position);
+    pelvis.AddComponent<BoxCollider>().SetSize(Vector3(0.35f, 0.2f, 0.2f));
+    Rigidbody& pelvisBody = Bone(pelvis, 10);
+
+    GameObject& chest = BoneObject("Chest", &pelvis.transform(), Vector3(0, 0.1f, 0));
+    auto& chestShape = chest.AddComponent<BoxCollider>();
+    chestShape.SetSize(Vector3(0.4f, 0.4f, 0.2f));
+    chestShape.SetCenter(Vector3(0, 0.2f, 0));
+    Rigidbody& chestBody = Bone(chest, 16);
+    Connect(chest, pelvisBody, -20, 20, 30, 20);
+
+    GameObject& head = BoneObject("Head", &chest.transform(), Vector3(0, 0.4f, 0));
+    auto& headShape = head.AddComponent<SphereCollider>();
+    headShape.SetRadius(0.12f);
+    headShape.SetCenter(Vector3(0, 0.12f, 0));
+    Bone(head, 4);
+    Connect(head, chestBody, -40, 40, 40, 30);
+
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject& upper = BoneObject("UpperArm", &chest.transform(), Vector3(side * 0.21f, 0.35f, 0));
+        auto& upperShape = upper.AddComponent<CapsuleCollider>();
+        upperShape.SetDirection(0);
+        upperShape.SetRadius(0.06f);
+        upperShape.SetHeight(0.3f);
+        upperShape.SetCenter(Vector3(side * 0.15f, 0, 0));
+        Rigidbody& upperBody = Bone(upper, 2.5f);
+        Connect(upper, chestBody, -60, 60, 70, 60);
+
+        GameObject& lower = BoneObject("LowerArm", &upper.transform(), Vector3(side * 0.3f, 0, 0));
+        auto& lowerShape = lower.AddComponent<CapsuleCollider>();
+        lowerShape.SetDirection(0);
+        lowerShape.SetRadius(0.05f);
+        lowerShape.SetHeight(0.28f);
+        lowerShape.SetCenter(Vector3(side * 0.14f, 0, 0));
+        Bone(lower, 1.5f);
+        Connect(lower, upperBody, -10, 10, 70, 10);
+
+        GameObject& thigh = BoneObject("Thigh", &pelvis.transform(), Vector3(side * 0.1f, -0.1f, 0));
+        auto& thighShape = thigh.AddComponent<CapsuleCollider>();
+        thighShape.SetRadius(0.08f);
+        thighShape.SetHeight(0.42f);
+        thighShape.SetCenter(Vector3(0, -0.21f, 0));
+        Rigidbody& thighBody = Bone(thigh, 7);
+        Connect(thigh, pelvisBody, -20, 70, 30, 30);
+
+        GameObject& shin = BoneObject("Shin", &thigh.transform(), Vector3(0, -0.42f, 0));
+        auto& shinShape = shin.AddComponent<CapsuleCollider>();
+        shinShape.SetRadius(0.06f);
+        shinShape.SetHeight(0.42f);
+        shinShape.SetCenter(Vector3(0, -0.21f, 0));
+        Bone(shin, 4);
+        Connect(shin, thighBody, -120, 0, 5, 5);
+    }
+}
+
+void Pile() {
+    GameObject& ground = GameObject::Create("Ground");
+    ground.transform().SetPosition(Vector3(0, -0.5f, 0));
+    ground.AddComponent<BoxCollider>().SetSize(Vector3(200, 1, 200));
+    for (int i = 0; i < 200; ++i) {
+        int x = i % 10, z = (i / 10) % 10, y = i / 100;
+        GameObject& box = GameObject::Create("Box");
+        box.transform().SetPosition(Vector3((x - 4.5f) * 1.1f, 0.5f + y * 1.05f, (z - 4.5f) * 1.1f));
+        box.transform().SetEulerAngles(Vector3(0, Random::Range(0.0f, 30.0f), 0));
+        box.AddComponent<BoxCollider>().SetSize(Vector3(0.8f, 0.8f, 0.8f));
+        box.AddComponent<Rigidbody>().SetMass(5);
+    }
+    for (int i = 0; i < 20; ++i) {
+        int x = i % 5, z = i / 5;
+        Ragdoll(Vector3((x - 2) * 2.0f, 3.5f + (i % 3) * 0.8f, (z - 1.5f) * 2.2f));
+    }
+}
+
+// Median cost of one fixed step (the frame that runs it) while the pile falls and settles.
+void BM_PhysicsStep_RagdollsAndBoxes(benchmark::State& state) {
+    std::vector<double> steps;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<testing::TestWorld>();
+        Pile();
+        world->FixedSteps(1);
+        state.ResumeTiming();
+        for (int i = 0; i < 300; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            world->FixedSteps(1);
+            steps.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.PauseTiming();
+        int sleeping = 0, bodies = 0;
+        std::vector<Rigidbody*> all;
+        world->world().FindObjectsOfType<Rigidbody>(all);
+        for (Rigidbody* body : all) {
+            ++bodies;
+            sleeping += body->IsSleeping() ? 1 : 0;
+        }
+        state.counters["bodies"] = bodies;
+        state.counters["asleep_at_end"] = sleeping;
+        state.counters["contact_pairs"] = world->world().System<PhysicsWorld>().contactPairCount();
+        world.reset();
+        state.ResumeTiming();
+    }
+    std::sort(steps.begin(), steps.end());
+    state.counters["median_step_ms"] = steps[steps.size() / 2] / 1000.0;
+    state.counters["p90_step_ms"] = steps[steps.size() * 9 / 10] / 1000.0;
+    state.counters["max_step_ms"] = steps.back() / 1000.0;
+}
+BENCHMARK(BM_PhysicsStep_RagdollsAndBoxes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Rays from above into the settled pile.
+void BM_Raycast_IntoPile(benchmark::State& state) {
+    testing::TestWorld world;
+    Pile();
+    world.FixedSteps(300);
+    std::vector<Vector3> origins, directions;
+    for (int i = 0; i < 1000; ++i) {
+        origins.push_back(Vector3(Random::Range(-7.0f, 7.0f), 12.0f, Random::Range(-7.0f, 7.0f)));
+        directions.push_back(
+            Vector3(Random::Range(-0.3f, 0.3f), -1.0f, Random::Range(-0.3f, 0.3f)).Normalized());
+    }
+    int hits = 0;
+    for (auto _ : state) {
+        RaycastHit hit;
+        for (int i = 0; i < 1000; ++i)
+            hits += Physics::Raycast(origins[i], directions[i], hit, 100.0f) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * 1000);
+    state.counters["ns_per_ray"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_ray"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Raycast_IntoPile)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,352 @@
+#pragma once
+
+// The physics world behind PhysicsWorld: Bullet objects, registration of bodies,
+// colliders and joints, the step, contacts and queries. Internal to engine/physics.
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeGeometry.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+inline btVector3 ToBt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(q.x(), q.y(), q.z(), q.w());
+}
+inline btTransform ToBt(const Vector3& p, const Quaternion& q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
+
+// One entry of the broadphase: a body with its compound of solid colliders, or a single
+// collider with its own collision object (static geometry, a trigger, a mesh; such an
+// object follows its body when it has one).
+struct PhysicsObject {
+    enum class Kind : uint8_t { Body, Single };
+    Kind kind = Kind::Single;
+    // Body: the owner. Single: the body it follows (none = static).
+    Rigidbody* body = nullptr;
+    btCollisionObject* object = nullptr;
+    std::unique_ptr<btCollisionObject> ownedObject;
+    std::unique_ptr<btCompoundShape> compound;
+    // Body: compound children by child index (null = removed, until the next rebuild).
+    // Single: its one collider.
+    std::vector<Collider*> colliders;
+    // Body only: single-object colliders that follow this body.
+    std::vector<Collider*> followers;
+    // Shapes the compound may still point at until it is rebuilt.
+    std::vector<std::unique_ptr<btCollisionShape>> retired;
+    uint32_t layerBits = 0;
+    uint32_t acceptBits = 0;
+    bool mixed = false;   // children differ in layer or in their overrides
+    bool solid = false;   // has at least one collider that can collide
+    bool trigger = false; // Single: a trigger
+    bool dirty = true;    // Body: compound must be rebuilt
+    bool direct = false;  // Body: its one collider's shape stands in for the compound
+    bool filterDirty = false;
+    // Body: the simulated frame (centre of mass, principal axes) in the body's transform
+    // space, and its inverse.
+    btTransform massFrame = btTransform::getIdentity();
+    btTransform massFrameInv = btTransform::getIdentity();
+
+    Collider* ColliderAt(int index) const {
+        if (kind == Kind::Single || (index < 0 && colliders.size() == 1))
+            return colliders.empty() ? nullptr : colliders[0];
+        if (index < 0 || index >= static_cast<int>(colliders.size())) return nullptr;
+        return colliders[static_cast<size_t>(index)];
+    }
+    bool isDynamicBody() const;
+};
+
+class SceneDynamicsWorld;
+class SceneFilter;
+
+// Project-wide physics settings (reset when a world shuts down).
+struct PhysicsSettings {
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+    bool queriesHitTriggers = true;
+    bool queriesHitBackfaces = false;
+    bool autoSyncTransforms = false;
+    uint32_t collisionMask[32];
+    uint32_t matrixRevision = 1;
+    PhysicsSettings() {
+        for (uint32_t& mask : collisionMask)
+            mask = 0xFFFFFFFFu;
+    }
+};
+PhysicsSettings& GetPhysicsSettings();
+
+class PhysicsScene {
+public:
+    explicit PhysicsScene(World& world);
+    ~PhysicsScene();
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
+
+    World& world() { return _world; }
+    btDiscreteDynamicsWorld& dynamics();
+
+    // Registration (components call these from OnEnable/OnDisable and their setters).
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddJoint(Joint& joint);
+    void RemoveJoint(Joint& joint);
+    void ColliderShapeChanged(Collider& collider);
+    void ColliderReattach(Collider& collider);
+    void ColliderFilterChanged(Collider& collider);
+    void BodyMassChanged(Rigidbody& body);
+    void BodySettingsChanged(Rigidbody& body);
+    void BodyKinematicChanged(Rigidbody& body);
+    void BodyParentChanged(Rigidbody& body);
+    void TeleportBody(Rigidbody& body, const Vector3& position, const Quaternion& rotation);
+    void BodyInterpolationChanged(bool on) { _interpolatedCount += on ? 1 : -1; }
+    void GravityChanged();
+
+    // The frame.
+    void Step(float dt);
+    void Interpolate();
+    void Shutdown() { _shuttingDown = true; }
+    bool isStepping() const { return _stepping; }
+    bool shuttingDown() const { return _shuttingDown; }
+    // Structural changes (new colliders, rebuilt compounds, filters) now.
+    void Flush();
+    // Transforms moved by game code into the simulation now.
+    void SyncTransforms();
+
+    // Body frames.
+    btTransform MassFrame(const Rigidbody& body) const;
+    btTransform BodyPose(const Rigidbody& body) const;
+
+    // Queries (main thread, never during the step).
+    bool BeginQuery(bool sync);
+    struct HitSink {
+        virtual ~HitSink() = default;
+        // Return false to stop the query.
+        virtual bool Add(Collider& collider, float distance, const btVector3& point, const btVector3& normal,
+                         int triangle) = 0;
+        // Current farthest distance worth reporting.
+        virtual float limit() const = 0;
+    };
+    void RayQuery(const btVector3& origin, const btVector3& direction, float maxDistance, uint32_t layerMask,
+                  bool hitTriggers, bool hitBackfaces, HitSink& sink);
+    void SphereSweepQuery(const btVector3& origin, float radius, const btVector3& direction,
+                          float maxDistance, uint32_t layerMask, bool hitTriggers, HitSink& sink);
+    // Calls `visit` for each collider overlapping the sphere until it returns false.
+    template <class Visit>
+    void OverlapSphereQuery(const btVector3& center, float radius, uint32_t layerMask, bool hitTriggers,
+                            Visit&& visit);
+    void OverlapBoxQuery(const btVector3& center, const btVector3& halfExtents, const btQuaternion& rotation,
+                         uint32_t layerMask, bool hitTriggers, std::vector<Collider*>& out, size_t maxCount);
+    static bool Accepts(const Collider& collider, uint32_t layerMask, bool hitTriggers);
+
+    // Debug view.
+    void DrawDebug(IPhysicsDebugDraw& drawer, int flags);
+
+    // Counters.
+    int bodyCount() const { return static_cast<int>(_bodies.size()); }
+    int colliderCount() const { return static_cast<int>(_colliders.size()); }
+    int contactPairCount() const { return static_cast<int>(_pairs.size()); }
+    int stepCount() const { return static_cast<int>(_stepIndex); }
+
+    // Used by the Bullet hooks.
+    void FilterMixedManifolds();
+    void ClampAngularVelocities();
+    static bool CollidersMayTouch(const Collider& a, const Collider& b);
+    static bool ObjectsMayTouch(const PhysicsObject& a, const PhysicsObject& b);
+
+    // Shape pose of a registered collider in the simulation.
+    btTransform ShapeWorldPose(const Collider& collider) const;
+    // Geometry of a collider as the simulation has it (registered) or as its transform
+    // places it now.
+    ShapeGeom PhysicsGeom(const Collider& collider) const;
+    static ShapeGeom TransformGeom(const Collider& collider);
+    static void FillDims(const Collider& collider, const Vector3& scale, ShapeGeom& geom);
+    static void ShapePoseFromTransform(const Collider& collider, Vector3& position, Quaternion& rotation);
+    static Rigidbody* FindBody(const Collider& collider);
+    static Rigidbody* AttachedBody(const Collider& collider);
+    static uint32_t AcceptBits(const Collider& collider);
+
+private:
+    struct PairKey {
+        uint64_t a, b;
+        bool operator==(const PairKey&) const = default;
+    };
+    struct PairKeyHash {
+        size_t operator()(const PairKey& k) const {
+            uint64_t h = k.a * 0x9E3779B97F4A7C15ull;
+            h ^= k.b + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+            return static_cast<size_t>(h);
+        }
+    };
+    struct PairInfo {
+        Collider* a = nullptr; // lower instance id
+        Collider* b = nullptr;
+        uint64_t generation = 0;
+        uint32_t step = 0;
+        bool trigger = false;
+        bool isNew = true;
+        Vector3 impulseOnA;
+        std::vector<ContactPoint> points; // as a sees them
+    };
+    enum class EventType : uint8_t { Enter, Stay, Exit };
+    // Colliders stay in memory until the end of the frame even when destroyed during the
+    // dispatch, so events hold plain pointers and test IsDestroyed.
+    struct ContactEvent {
+        EventType type;
+        bool trigger;
+        Collider* a;
+        Collider* b;
+        PairKey key;
+        uint64_t generation;
+    };
+
+    // Structure.
+    void Attach(Collider& collider);
+    void Detach(Collider& collider);
+    void MarkBodyDirty(Rigidbody& body);
+    void RebuildBody(PhysicsObject& object);
+    void UpdateBodyChildren(PhysicsObject& object);
+    void CreateSingle(Collider& collider, Rigidbody* body);
+    void DestroySingle(Collider& collider);
+    bool EnsureShape(Collider& collider, const Vector3& scale, PhysicsObject* retireInto);
+    void UpdateFilterBits(PhysicsObject& object);
+    void RefreshObject(PhysicsObject& object);
+    void WakeAround(const btVector3& aabbMin, const btVector3& aabbMax);
+    void WakeAround(btCollisionObject& object);
+    void ComputeMassProperties(Rigidbody& body, PhysicsObject& object);
+    void ApplyBodySettings(Rigidbody& body);
+    void ApplyMassProps(Rigidbody& body);
+    void PlaceFollowers(Rigidbody& body);
+    void WakeJointed(btRigidBody& body);
+    void PurgeDestroyed();
+    void EnsureDepthOrder();
+    void RecordVersions(Rigidbody& body);
+    void SyncPoses();
+    void UpdateLayers();
+    bool ClipRay(const btVector3& origin, const btVector3& direction, float radius, float& maxDistance) const;
+
+    // Joints.
+    void UpdateJoints(float dt);
+    void BuildJoint(Joint& joint, Rigidbody& self, Rigidbody* other, float dt);
+    void DestroyJointConstraint(Joint& joint);
+    void CheckJointBreaks();
+    void DetachJointsOf(Rigidbody& body);
+
+    // Step phases.
+    void PreStep(float dt);
+    void PostStep();
+    void CollectContacts();
+    void DispatchEvents();
+    void EndPairsOf(Collider& collider);
+    bool PairAlive(const ContactEvent& event) const;
+    void Deliver(const ContactEvent& event);
+    void SendTrigger(EventType type, Collider& receiver, Collider& other);
+    void SendCollision(const ContactEvent& event, Collider& receiver, Collider& other, bool receiverIsA);
+    template <class Fn>
+    void ForReceivers(Collider& receiver, Fn&& fn);
+    // Whether the collider's object or its body's object has components other than
+    // physics ones (only those can care about contacts).
+    static bool HasListeners(Collider& receiver);
+    PairKey KeyOf(const Collider& a, const Collider& b) const;
+    template <class T>
+    static void RemoveFromRegistry(std::vector<T*>& list, T& item);
+
+    World& _world;
+    std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
+    std::unique_ptr<btCollisionDispatcher> _dispatcher;
+    std::unique_ptr<btDbvtBroadphase> _broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
+    std::unique_ptr<SceneDynamicsWorld> _dynamics;
+    std::unique_ptr<SceneFilter> _filter;
+    std::thread::id _mainThread;
+
+    std::vector<Rigidbody*> _bodies;
+    std::vector<Collider*> _colliders;
+    std::vector<Collider*> _pending;
+    std::vector<Joint*> _joints;
+    std::vector<Rigidbody*> _dirtyBodies;
+    std::vector<Rigidbody*> _depthOrder;
+    bool _depthDirty = true;
+    int _mixedCount = 0;
+    int _interpolatedCount = 0;
+    uint32_t _matrixRevision = 0;
+    float _dampingStep = 0.02f;
+
+    std::unordered_map<PairKey, PairInfo, PairKeyHash> _pairs;
+    std::vector<ContactEvent> _events;
+    std::vector<ContactEvent> _stays;
+    std::vector<ContactEvent> _exits;
+    std::vector<Rigidbody*> _written;
+    std::deque<Collision> _scratch;
+    size_t _collisionDepth = 0;
+    uint64_t _nextGeneration = 1;
+    uint32_t _stepIndex = 0;
+    double _lastStepTime = 0;
+    float _lastStepDt = 0.02f;
+    bool _stepped = false;
+    bool _stepping = false;
+    bool _shuttingDown = false;
+
+    friend class Rigidbody;
+};
+
+template <class Visit>
+void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uint32_t layerMask,
+                                      bool hitTriggers, Visit&& visit) {
+    struct Callback : btBroadphaseAabbCallback {
+        const btVector3* center;
+        float radius;
+        uint32_t mask;
+        bool triggers;
+        Visit* visit;
+        const PhysicsScene* scene;
+        bool stopped = false;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (stopped) return false;
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            auto* entry = static_cast<PhysicsObject*>(object->getUserPointer());
+            if (!entry) return true;
+            for (Collider* collider : entry->colliders) {
+                if (!collider || !Accepts(*collider, mask, triggers)) continue;
+                if (!SphereOverlapsShape(scene->PhysicsGeom(*collider), *center, radius)) continue;
+                if (!(*visit)(*collider)) {
+                    stopped = true;
+                    return false;
+                }
+            }
+            return true;
+        }
+    } callback;
+    callback.center = &center;
+    callback.radius = radius;
+    callback.mask = layerMask;
+    callback.triggers = hitTriggers;
+    callback.visit = &visit;
+    callback.scene = this;
+    btVector3 extent(radius, radius, radius);
+    _broadphase->aabbTest(center - extent, center + extent, callback);
+}
+
+} // namespace engine

@@ -1,0 +1,142 @@
+#include "tests/support/PhysicsFixture.h"
+
+#include <cmath>
+
+namespace engine::testing {
+namespace {
+
+using Joints = PhysicsTest;
+
+TEST_F(Joints, AChainOfCharacterJointsStaysWithinItsSwingLimitsUnderGravity) {
+    // Five links along +X from a static anchor; gravity would hang them straight down.
+    const float swing1 = 25.0f, swing2 = 15.0f;
+    Rigidbody* previous = nullptr;
+    std::vector<Rigidbody*> links;
+    for (int i = 0; i < 5; ++i) {
+        GameObject& link = Object("Link", Vector3(0.5f + i * 1.0f, 5, 0));
+        auto& capsule = link.AddComponent<CapsuleCollider>();
+        capsule.SetDirection(0);
+        capsule.SetRadius(0.1f);
+        capsule.SetHeight(0.9f);
+        auto& body = link.AddComponent<Rigidbody>();
+        auto& joint = link.AddComponent<CharacterJoint>();
+        joint.SetAnchor(Vector3(-0.5f, 0, 0));
+        joint.SetConnectedBody(previous);
+        joint.SetTwistLimits(-10, 10);
+        joint.SetSwing1Limit(swing1);
+        joint.SetSwing2Limit(swing2);
+        links.push_back(&body);
+        previous = &body;
+    }
+    // The joint of the first link holds it to the world.
+    const float limit =
+        std::acos(std::cos(swing1 * Mathf::Deg2Rad) * std::cos(swing2 * Mathf::Deg2Rad)) * Mathf::Rad2Deg;
+    float worst = 0.0f;
+    for (int step = 0; step < 150; ++step) {
+        world.FixedSteps(1);
+        Vector3 parentAxis = Vector3::right;
+        for (Rigidbody* link : links) {
+            Vector3 axis = link->rotation() * Vector3::right;
+            worst = std::max(worst, Vector3::Angle(parentAxis, axis));
+            parentAxis = axis;
+        }
+    }
+    EXPECT_LT(worst, limit + 3.0f);
+    // Gravity bends the chain about Z, up to the swing2 limit.
+    EXPECT_GT(worst, swing2 - 1.0f);
+
+    // The links stay connected end to end.
+    Vector3 end = Vector3(0, 5, 0);
+    for (Rigidbody* link : links) {
+        Vector3 start = link->position() - link->rotation() * Vector3(0.5f, 0, 0);
+        EXPECT_LT(Vector3::Distance(start, end), 0.03f);
+        end = link->position() + link->rotation() * Vector3(0.5f, 0, 0);
+    }
+}
+
+TEST_F(Joints, ConfigurableJointDrivesPullTowardTheTargetPosition) {
+    GameObject& object = Object("Slider", Vector3(0, 5, 0));
+    object.AddComponent<BoxCollider>();
+    auto& body = object.AddComponent<Rigidbody>();
+    body.SetUseGravity(false);
+    auto& joint = object.AddComponent<ConfigurableJoint>();
+    joint.SetYMotion(ConfigurableJointMotion::Locked);
+    joint.SetZMotion(ConfigurableJointMotion::Locked);
+    joint.SetAngularXMotion(ConfigurableJointMotion::Locked);
+    joint.SetAngularYMotion(ConfigurableJointMotion::Locked);
+    joint.SetAngularZMotion(ConfigurableJointMotion::Locked);
+    joint.SetXDrive(JointDrive{200.0f, 20.0f});
+    world.FixedSteps(2);
+    EXPECT_NEAR(body.position().x, 0.0f, 1e-3f);
+    joint.SetTargetPosition(Vector3(1.5f, 0, 0));
+    world.Seconds(3.0f);
+    EXPECT_NEAR(body.position().x, 1.5f, 0.02f);
+    EXPECT_NEAR(body.position().y, 5.0f, 0.01f);
+    joint.SetTargetPosition(Vector3(-1, 0, 0));
+    world.Seconds(3.0f);
+    EXPECT_NEAR(body.position().x, -1.0f, 0.02f);
+    // A weak drive stops where its force cap meets an opposing force.
+    joint.SetXDrive(JointDrive{200.0f, 0.0f, 5.0f});
+    joint.SetTargetPosition(Vector3::zero);
+    for (int i = 0; i < 150; ++i) {
+        body.AddForce(Vector3(-6, 0, 0));
+        world.FixedSteps(1);
+    }
+    EXPECT_LT(body.position().x, -1.5f);
+}
+
+TEST_F(Joints, LimitedAndFreeAxes) {
+    GameObject& object = Object("Hanging", Vector3(0, 5, 0));
+    object.AddComponent<SphereCollider>();
+    auto& body = object.AddComponent<Rigidbody>();
+    auto& joint = object.AddComponent<ConfigurableJoint>();
+    joint.SetXMotion(ConfigurableJointMotion::Locked);
+    joint.SetZMotion(ConfigurableJointMotion::Locked);
+    joint.SetYMotion(ConfigurableJointMotion::Limited);
+    joint.SetLinearLimit(0.5f);
+    world.Seconds(2.0f);
+    EXPECT_NEAR(body.position().y, 4.5f, 0.02f);
+    EXPECT_NEAR(body.position().x, 0.0f, 0.01f);
+    joint.SetYMotion(ConfigurableJointMotion::Free);
+    world.Seconds(0.5f);
+    EXPECT_LT(body.position().y, 4.0f);
+}
+
+TEST_F(Joints, FixedJointHoldsTheStartingRelativePoseAndBreaksUnderLoad) {
+    Rigidbody& base = DynamicBox("Base", Vector3(0, 5, 0));
+    base.SetKinematic(true);
+    Rigidbody& arm = DynamicBox("Arm", Vector3(1, 5, 0), Vector3::one, 1.0f);
+    auto& weld = arm.gameObject().AddComponent<FixedJoint>();
+    weld.SetConnectedBody(&base);
+    weld.SetEnableCollision(false);
+    world.Seconds(1.0f);
+    EXPECT_TRUE(weld.isBuilt());
+    EXPECT_NEAR(arm.position().y, 5.0f, 0.03f);
+    // Dragging the base drags the arm with it.
+    for (int i = 0; i < 50; ++i) {
+        base.transform().SetPosition(Vector3(0, 5, 0.02f * (i + 1)));
+        world.FixedSteps(1);
+    }
+    EXPECT_NEAR(arm.position().z, 1.0f, 0.05f);
+    Ref<FixedJoint> handle(weld);
+    weld.SetBreakForce(100.0f);
+    arm.AddForce(Vector3(0, -20000, 0));
+    world.FixedSteps(2);
+    EXPECT_FALSE(handle);
+    world.Seconds(0.5f);
+    EXPECT_LT(arm.position().y, 4.0f);
+}
+
+TEST_F(Joints, AJointWithoutItsOwnBodyIsInertAndSaysSo) {
+    GameObject& object = Object("Loose", Vector3::zero);
+    auto& joint = object.AddComponent<FixedJoint>();
+    world.FixedSteps(2);
+    EXPECT_FALSE(joint.isBuilt());
+    EXPECT_TRUE(world.log().Contains(LogLevel::Warning, "needs a Rigidbody"));
+    object.AddComponent<Rigidbody>();
+    world.FixedSteps(1);
+    EXPECT_TRUE(joint.isBuilt());
+}
+
+} // namespace
+} // namespace engine::testing
