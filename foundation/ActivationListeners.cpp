@@ -2,10 +2,19 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/pool/Pool.h"
 
 #include <fmt/format.h>
 
 namespace Korvane {
+
+void ActivatableDespawn::Awake() {
+    if (!_despawnObject) _despawnObject = Ref<GameObject>(&gameObject());
+}
+
+void ActivatableDespawn::Activate() {
+    if (_despawnObject) Pool::Despawn(*_despawnObject, _delay);
+}
 
 void InstantiateOnActivate::Instantiate() {
     if (_template) World::Current().Instantiate(*_template);

@@ -10,6 +10,20 @@
 
 namespace Korvane {
 
+// Returns its object (or another) to the object pool after a delay when activated.
+class ActivatableDespawn : public Component, public IActivatable {
+public:
+    Ref<GameObject> _despawnObject; // its own object when left empty
+    float _delay = 0;
+
+    void Activate() override;
+    Event<>& OnActivate() override { return _onActivate; } // never raised by this component
+    void Awake() override;
+
+private:
+    Event<> _onActivate;
+};
+
 // Instantiates its template, at the template's own pose and without a parent, each
 // time its source is activated.
 class InstantiateOnActivate : public Component {

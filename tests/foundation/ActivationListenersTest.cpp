@@ -1,4 +1,5 @@
 #include "foundation/ActivationListeners.h"
+#include "engine/pool/Pool.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -62,4 +63,19 @@ TEST(DelayedEventOnStartTest, RaisesOnceInRealTimeAlsoAtTimeScaleZero) {
     EXPECT_EQ(raised, 1);
     world.Seconds(1.0f);
     EXPECT_EQ(raised, 1);
+}
+
+TEST(ActivatableDespawnTest, ActivatingTwiceAsksThePoolTwice) {
+    TestWorld world;
+    static const Template& shell = Template::Register(
+        "ListenerTestShell", [](GameObject& root) { root.AddComponent<ActivatableDespawn>()._delay = 0.5f; });
+    GameObject& copy = Pool::Spawn(shell, Vector3::zero, Quaternion::identity);
+    auto* despawn = copy.GetComponent<ActivatableDespawn>();
+    despawn->Activate();
+    despawn->Activate(); // the pool decides: the second delayed request changes nothing more
+    world.Seconds(0.4f);
+    EXPECT_TRUE(copy.activeSelf());
+    world.Seconds(0.2f);
+    EXPECT_FALSE(copy.activeSelf());
+    EXPECT_FALSE(Pool::IsSpawned(copy));
 }
