@@ -188,7 +188,8 @@ float ConfigurableJoint::Equilibrium(int axis) const {
 void ConfigurableJoint::Configure(btGeneric6DofSpring2Constraint& constraint) {
     for (int i = 0; i < 3; ++i)
         SetAxisLimit(constraint, i, _motion[i], -_linearLimit, _linearLimit);
-    SetAxisLimit(constraint, 3, _motion[3], _lowAngularX * kDeg2Rad, _highAngularX * kDeg2Rad);
+    // The constraint measures the twist the other way round from our +X rotation.
+    SetAxisLimit(constraint, 3, _motion[3], -_highAngularX * kDeg2Rad, -_lowAngularX * kDeg2Rad);
     SetAxisLimit(constraint, 4, _motion[4], -_angularY * kDeg2Rad, _angularY * kDeg2Rad);
     SetAxisLimit(constraint, 5, _motion[5], -_angularZ * kDeg2Rad, _angularZ * kDeg2Rad);
     Vector3 angles = TargetAngles();
@@ -242,7 +243,7 @@ void CharacterJoint::Configure(btGeneric6DofSpring2Constraint& constraint) {
     ConfigurableJointMotion twist = std::fabs(_highTwist - _lowTwist) < 1e-4f
                                         ? ConfigurableJointMotion::Locked
                                         : ConfigurableJointMotion::Limited;
-    SetAxisLimit(constraint, 3, twist, _lowTwist * kDeg2Rad, _highTwist * kDeg2Rad);
+    SetAxisLimit(constraint, 3, twist, -_highTwist * kDeg2Rad, -_lowTwist * kDeg2Rad);
     SetAxisLimit(constraint, 4, MotionForLimit(_swing1), -_swing1 * kDeg2Rad, _swing1 * kDeg2Rad);
     SetAxisLimit(constraint, 5, MotionForLimit(_swing2), -_swing2 * kDeg2Rad, _swing2 * kDeg2Rad);
 }

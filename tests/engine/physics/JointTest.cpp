@@ -102,6 +102,48 @@ TEST_F(Joints, LimitedAndFreeAxes) {
     EXPECT_LT(body.position().y, 4.0f);
 }
 
+TEST_F(Joints, AsymmetricTwistLimitsHoldTheirSigns) {
+    // A body held to the world by its joint, turned hard about +X one way and then the
+    // other: it stops at the high limit going positive and at the low limit going back.
+    struct Case {
+        bool character;
+    };
+    for (Case c : {Case{false}, Case{true}}) {
+        GameObject& object = Object(c.character ? "Character" : "Configurable", Vector3(0, 5, 0));
+        object.AddComponent<SphereCollider>().SetRadius(0.3f);
+        auto& body = object.AddComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        if (c.character) {
+            auto& joint = object.AddComponent<CharacterJoint>();
+            joint.SetTwistLimits(-10, 60);
+            joint.SetSwing1Limit(0);
+            joint.SetSwing2Limit(0);
+        } else {
+            auto& joint = object.AddComponent<ConfigurableJoint>();
+            for (int axis = 0; axis < 3; ++axis)
+                joint.SetMotion(axis, ConfigurableJointMotion::Locked);
+            joint.SetAngularXMotion(ConfigurableJointMotion::Limited);
+            joint.SetAngularYMotion(ConfigurableJointMotion::Locked);
+            joint.SetAngularZMotion(ConfigurableJointMotion::Locked);
+            joint.SetAngularXLimits(-10, 60);
+        }
+        auto angleAboutX = [&] {
+            Vector3 up = body.rotation() * Vector3::up;
+            return Vector3::SignedAngle(Vector3::up, up, Vector3::right);
+        };
+        for (int i = 0; i < 100; ++i) {
+            body.AddTorque(Vector3(5, 0, 0));
+            world.FixedSteps(1);
+        }
+        EXPECT_NEAR(angleAboutX(), 60.0f, 4.0f) << (c.character ? "character" : "configurable");
+        for (int i = 0; i < 150; ++i) {
+            body.AddTorque(Vector3(-5, 0, 0));
+            world.FixedSteps(1);
+        }
+        EXPECT_NEAR(angleAboutX(), -10.0f, 4.0f) << (c.character ? "character" : "configurable");
+    }
+}
+
 TEST_F(Joints, FixedJointHoldsTheStartingRelativePoseAndBreaksUnderLoad) {
     Rigidbody& base = DynamicBox("Base", Vector3(0, 5, 0));
     base.SetKinematic(true);
