@@ -16,6 +16,35 @@ void ActivatableDespawn::Activate() {
     if (_despawnObject) Pool::Despawn(*_despawnObject, _delay);
 }
 
+void ActivateDeactivateIKWith::Activate() {
+    if (_targetIK) _targetIK->SetEnabled(true);
+}
+
+void ActivateDeactivateIKWith::Deactivate() {
+    if (_targetIK) _targetIK->SetEnabled(false);
+}
+
+void ActivateDeactivateIKWith::Awake() {
+    // Anything else than a source that both activates and deactivates counts as none.
+    if (auto* source = dynamic_cast<IActivatableDeactivatable*>(ActivateDeactivateWith.get())) {
+        Object* host = ActivateDeactivateWith.get();
+        _onActivate =
+            Subscription(source->OnActivate(), source->OnActivate().Add([this] { Activate(); }), host);
+        _onDeactivate =
+            Subscription(source->OnDeactivate(), source->OnDeactivate().Add([this] { Deactivate(); }), host);
+    }
+    if (_defaultState) {
+        Activate();
+    } else {
+        Deactivate();
+    }
+}
+
+void ActivateDeactivateIKWith::OnDestroy() {
+    _onActivate.Reset();
+    _onDeactivate.Reset();
+}
+
 void InstantiateOnActivate::Instantiate() {
     if (_template) World::Current().Instantiate(*_template);
 }

@@ -5,6 +5,7 @@
 #include "engine/async/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Scene.h"
+#include "engine/ik/IKSolver.h"
 #include "foundation/Korvane.h"
 #include "foundation/Signals.h"
 
@@ -22,6 +23,23 @@ public:
 
 private:
     Event<> _onActivate;
+};
+
+// Switches an IK solver on and off with a source's activation and deactivation.
+class ActivateDeactivateIKWith : public Component {
+public:
+    Ref<Object> ActivateDeactivateWith; // an IActivatableDeactivatable, or none
+    Ref<IKSolver> _targetIK;
+    bool _defaultState = false;
+
+    void Activate();
+    void Deactivate();
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Subscription _onActivate;
+    Subscription _onDeactivate;
 };
 
 // Instantiates its template, at the template's own pose and without a parent, each

@@ -79,3 +79,49 @@ TEST(ActivatableDespawnTest, ActivatingTwiceAsksThePoolTwice) {
     EXPECT_FALSE(copy.activeSelf());
     EXPECT_FALSE(Pool::IsSpawned(copy));
 }
+
+namespace {
+class Switch : public Component, public IActivatableDeactivatable {
+public:
+    void Activate() override { _on.Invoke(); }
+    void Deactivate() override { _off.Invoke(); }
+    Event<>& OnActivate() override { return _on; }
+    Event<>& OnDeactivate() override { return _off; }
+
+private:
+    Event<> _on, _off;
+};
+struct TestSolver : IKSolver {
+    void OnSolve() override {}
+    void CollectBones(std::vector<Transform*>&) const override {}
+};
+} // namespace
+
+TEST(ActivateDeactivateIKWithTest, FollowsItsSourceAndStartsInItsDefaultState) {
+    TestWorld world;
+    auto& solver = world.Create("ik").AddComponent<TestSolver>();
+    auto& source = world.Create("source").AddComponent<Switch>();
+
+    GameObject& alone = world.Create("alone");
+    alone.SetActive(false);
+    alone.AddComponent<ActivateDeactivateIKWith>()._targetIK = Ref<IKSolver>(&solver);
+    alone.SetActive(true);
+    EXPECT_FALSE(solver.enabled()) << "no source and a default of off disables it at wake";
+
+    GameObject& listener = world.Create("listener");
+    listener.SetActive(false);
+    auto& toggle = listener.AddComponent<ActivateDeactivateIKWith>();
+    toggle.ActivateDeactivateWith = Ref<Object>(&source);
+    toggle._targetIK = Ref<IKSolver>(&solver);
+    toggle._defaultState = true;
+    listener.SetActive(true);
+    EXPECT_TRUE(solver.enabled());
+    source.Deactivate();
+    EXPECT_FALSE(solver.enabled());
+    source.Activate();
+    EXPECT_TRUE(solver.enabled());
+    Object::Destroy(listener);
+    world.Frames(1);
+    source.Deactivate();
+    EXPECT_TRUE(solver.enabled()) << "a destroyed listener no longer hears its source";
+}
