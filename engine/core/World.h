@@ -155,8 +155,13 @@ private:
     void DetachRoot(GameObject& object);
     template <class Fn>
     void ForSystems(Fn&& fn) {
-        for (size_t i = 0; i < _systems.size(); ++i)
-            fn(*_systems[i]);
+        // A system made during a step joins from the next step on: walk the order as
+        // it stood when the step began.
+        _phaseSystems.clear();
+        for (auto& system : _systems)
+            _phaseSystems.push_back(system.get());
+        for (size_t i = 0; i < _phaseSystems.size(); ++i)
+            fn(*_phaseSystems[i]);
     }
 
     Options _options;
@@ -188,6 +193,7 @@ private:
     std::vector<Object*> _destroyQueue;
 
     std::vector<std::unique_ptr<WorldSystem>> _systems;
+    std::vector<WorldSystem*> _phaseSystems;
     std::unordered_map<std::type_index, WorldSystem*> _systemIndex;
     std::function<DateTime()> _utcClock;
     std::vector<std::function<void()>> _shutdownHooks;

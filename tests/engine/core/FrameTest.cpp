@@ -122,3 +122,32 @@ TEST(FrameTest, StaticsResetWhenTheWorldShutsDown) {
     }
     EXPECT_EQ(counter.get(), 7);
 }
+
+namespace {
+struct LateSystem : WorldSystem {
+    explicit LateSystem(World&) {}
+    int Order() const override { return -1000; } // sorts before the one that makes it
+    int updates = 0;
+    void OnAfterUpdate() override { ++updates; }
+};
+struct MakerSystem : WorldSystem {
+    explicit MakerSystem(World& world) : world(world) {}
+    World& world;
+    int updates = 0;
+    void OnAfterUpdate() override {
+        ++updates;
+        world.System<LateSystem>();
+    }
+};
+} // namespace
+
+TEST(FrameTest, ASystemMadeDuringAStepJoinsFromTheNextStep) {
+    TestWorld world;
+    auto& maker = world.world().System<MakerSystem>();
+    world.Frames(1);
+    EXPECT_EQ(maker.updates, 1) << "the maker runs once although a system was put before it";
+    EXPECT_EQ(world.world().System<LateSystem>().updates, 0);
+    world.Frames(1);
+    EXPECT_EQ(maker.updates, 2);
+    EXPECT_EQ(world.world().System<LateSystem>().updates, 1);
+}
