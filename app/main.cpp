@@ -1,17 +1,24 @@
 // The game's entry point: in a window, or headless for a given number of
 // simulated seconds.
 #include "content/Content.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/SdlInputBackend.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Services.h"
 #include "engine/platform/SqliteSettingsStore.h"
+#include "engine/render/Window.h"
+#include "engine/render/WindowRunner.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <ctime>
 #include <fmt/format.h>
 #include <optional>
 #include <string>
@@ -26,14 +33,21 @@ struct Options {
     double seconds = 10;
     std::optional<std::string> dataDir;
     std::optional<uint32_t> seed;
+    engine::WindowOptions window;
 };
 
 const char* kUsage = R"(usage: korvane [options]
 
+  (no option)          play in a window; Escape asks whether to quit
+  --windowed WxH       window size in pixels (default 1280x720)
+  --fullscreen         fill the screen
+  --screenshot PATH    with --frames N: write a PNG of frame N to PATH and exit
+  --frames N           run N frames of 1/60 s in the window, then exit
   --headless           run without a window, as fast as the machine allows
   --seconds N          with --headless: simulated seconds to run (default 10)
   --data-dir DIR       folder for settings and caches (default $XDG_DATA_HOME/korvane)
   --seed S             seed of the random source
+  --probe-window       exit 0 when a window can open here, 1 otherwise
   --help               this text
 )";
 
@@ -41,7 +55,7 @@ bool ParseNumber(std::string_view text, double& out) {
     try {
         size_t used = 0;
         out = std::stod(std::string(text), &used);
-        return used == text.size();
+        return used == text.size() && std::isfinite(out);
     } catch (...) {
         return false;
     }
@@ -58,26 +72,52 @@ std::optional<Options> Parse(int argc, char** argv) {
             }
             return std::string_view(argv[++i]);
         };
+        auto number = [&](double& out, double minimum) {
+            auto text = value();
+            return text && ParseNumber(*text, out) && out >= minimum;
+        };
         if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--probe-window") {
             options.probeWindow = true;
+        } else if (arg == "--fullscreen") {
+            options.window.fullscreen = true;
         } else if (arg == "--seconds") {
-            auto text = value();
-            if (!text || !ParseNumber(*text, options.seconds) || options.seconds < 0) {
+            if (!number(options.seconds, 0)) {
                 std::fprintf(stderr, "korvane: --seconds takes a number of seconds\n");
                 return std::nullopt;
             }
+        } else if (arg == "--frames") {
+            double frames = 0;
+            if (!number(frames, 1)) {
+                std::fprintf(stderr, "korvane: --frames takes a number of frames\n");
+                return std::nullopt;
+            }
+            options.window.frames = static_cast<int>(frames);
+            options.window.fixedFrameTime = 1.0f / 60.0f;
+        } else if (arg == "--screenshot") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            options.window.screenshotPath = std::string(*text);
+        } else if (arg == "--windowed") {
+            auto text = value();
+            int width = 0, height = 0;
+            if (!text || std::sscanf(std::string(*text).c_str(), "%dx%d", &width, &height) != 2 || width < 64 ||
+                height < 64) {
+                std::fprintf(stderr, "korvane: --windowed takes a size like 1280x720\n");
+                return std::nullopt;
+            }
+            options.window.width = width;
+            options.window.height = height;
         } else if (arg == "--data-dir") {
             auto text = value();
             if (!text) return std::nullopt;
             options.dataDir = std::string(*text);
         } else if (arg == "--seed") {
-            auto text = value();
             double seed = 0;
-            if (!text || !ParseNumber(*text, seed) || seed < 0) {
+            if (!number(seed, 0) || seed > 4294967295.0) {
                 std::fprintf(stderr, "korvane: --seed takes a non-negative integer\n");
                 return std::nullopt;
             }
@@ -87,29 +127,49 @@ std::optional<Options> Parse(int argc, char** argv) {
             return std::nullopt;
         }
     }
+    if (!options.window.screenshotPath.empty() && options.window.frames == 0) {
+        std::fprintf(stderr, "korvane: --screenshot needs --frames N\n");
+        return std::nullopt;
+    }
     return options;
 }
 
-int RunHeadless(const Options& options) {
+// The world every run starts from: the stored settings, the services and the boot scene.
+void Boot(engine::World& world) {
     using namespace engine;
-    World world;
-    world.System<SettingsService>().SetStore(
-        SqliteSettingsStore::Open(Paths::PersistentDataPath() / "settings.db"));
+    world.System<SettingsService>().SetStore(SqliteSettingsStore::Open(Paths::PersistentDataPath() / "settings.db"));
     Services::Current().UseGameSetup();
     content::RegisterAll();
     world.LoadScene(content::kBootScene);
+}
 
+int RunHeadless(const Options& options) {
+    engine::World world;
+    Boot(world);
     constexpr float kFrame = 1.0f / 60.0f;
     const long frames = std::lround(options.seconds / kFrame);
     auto started = std::chrono::steady_clock::now();
-    for (long i = 0; i < frames; ++i)
-        world.Frame(kFrame);
+    for (long i = 0; i < frames; ++i) world.Frame(kFrame);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s\n",
-                fmt::format("korvane headless: {} frames, {:.2f} simulated seconds, {:.3f} wall seconds",
-                            frames, frames * static_cast<double>(kFrame), wall)
-                    .c_str());
+    std::printf("%s\n", fmt::format("korvane headless: {} frames, {:.2f} simulated seconds, {:.3f} wall seconds",
+                                    frames, frames * static_cast<double>(kFrame), wall)
+                            .c_str());
     return 0;
+}
+
+int RunInWindow(const Options& options) {
+    using namespace engine;
+    World world;
+    // Input and sound come from SDL once the window is there.
+    auto backend = std::make_unique<SdlInputBackend>();
+    SdlInputBackend* sdl = backend.get();
+    world.System<InputSystem>().SetBackend(std::move(backend));
+    Window::Opened().Add([sdl](Window& window) {
+        window.events.Add([sdl](const SDL_Event& event) { sdl->HandleEvent(event); });
+    });
+    if (auto device = SdlAudioDevice::Open()) AudioSystem::Get().UseDevice(std::move(device));
+    Boot(world);
+    return RunWindowed(world, options.window);
 }
 
 } // namespace
@@ -121,12 +181,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (options->probeWindow) return engine::ProbeWindow() ? 0 : 1;
     if (options->dataDir) engine::Paths::SetPersistentDataPath(*options->dataDir);
     engine::Random::InitState(options->seed ? *options->seed : static_cast<uint32_t>(std::time(nullptr)));
-    if (options->probeWindow) return 1;
-    if (!options->headless) {
-        std::fprintf(stderr, "korvane: this build has no window yet; run it with --headless\n");
-        return 1;
-    }
-    return RunHeadless(*options);
+    if (options->headless) return RunHeadless(*options);
+    return RunInWindow(*options);
 }

@@ -16,6 +16,46 @@ void ActivatableDespawn::Activate() {
     if (_despawnObject) Pool::Despawn(*_despawnObject, _delay);
 }
 
+void PlayOnActivate::PlayFB() {
+    if (_player) _player->Play();
+}
+
+void PlayOnActivate::StopFB() {
+    if (!_player) return;
+    _player->Stop();
+    _player->Reset();
+}
+
+void PlayOnActivate::Awake() {
+    if (Activatable) {
+        auto* source = dynamic_cast<IActivatable*>(Activatable.get());
+        if (!source) {
+            Log::Error(fmt::format("PlayOnActivate on '{}': its Activatable is not an IActivatable", name()));
+        } else {
+            _onActivate = Subscription(source->OnActivate(), source->OnActivate().Add([this] { PlayFB(); }),
+                                       Activatable.get());
+        }
+    }
+    if (Deactivatable) {
+        auto* source = dynamic_cast<IDeactivatable*>(Deactivatable.get());
+        if (!source) {
+            Log::Error(
+                fmt::format("PlayOnActivate on '{}': its Deactivatable is not an IDeactivatable", name()));
+        } else {
+            _onDeactivate =
+                Subscription(source->OnDeactivate(), source->OnDeactivate().Add([this] { StopFB(); }),
+                             Deactivatable.get());
+        }
+    }
+}
+
+// The sources were expected to outlive the listener; when they do not, nothing may
+// call into a destroyed listener.
+void PlayOnActivate::OnDestroy() {
+    _onActivate.Reset();
+    _onDeactivate.Reset();
+}
+
 void ActivateDeactivateIKWith::Activate() {
     if (_targetIK) _targetIK->SetEnabled(true);
 }

@@ -5,6 +5,7 @@
 #include "engine/async/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Scene.h"
+#include "engine/feedback/FeedbackPlayer.h"
 #include "engine/ik/IKSolver.h"
 #include "foundation/Korvane.h"
 #include "foundation/Signals.h"
@@ -23,6 +24,24 @@ public:
 
 private:
     Event<> _onActivate;
+};
+
+// Plays a feedback sequence when its source activates and stops it (restoring what it
+// changed) when its other source deactivates.
+class PlayOnActivate : public Component {
+public:
+    Ref<Object> Activatable;   // an IActivatable, or none
+    Ref<Object> Deactivatable; // an IDeactivatable, or none
+    Ref<FeedbackPlayer> _player;
+
+    void PlayFB();
+    void StopFB();
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Subscription _onActivate;
+    Subscription _onDeactivate;
 };
 
 // Switches an IK solver on and off with a source's activation and deactivation.

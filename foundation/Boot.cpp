@@ -72,3 +72,18 @@ void GameSceneManager::Awake() {
 }
 
 } // namespace Korvane
+
+void ChangePlayerLoop::Start() {
+    World& world = World::Current();
+    if (defaultLoop) {
+        world.SetPlayerLoop(PlayerLoop::Default());
+        return;
+    }
+    PlayerLoop loop = world.playerLoop();
+    auto& pre = loop.preLateUpdate;
+    auto found = std::find(pre.begin(), pre.end(), PlayerLoop::kParticleBeginUpdate);
+    if (found == pre.end()) return;
+    pre.erase(found);
+    loop.postLateUpdate.emplace_back(PlayerLoop::kParticleBeginUpdate);
+    world.SetPlayerLoop(std::move(loop));
+}

@@ -78,3 +78,11 @@ public:
 };
 
 } // namespace Korvane
+
+// Sets the frame's loop up when it starts: the default loop, or the default with the
+// particle update moved from before to after the late update.
+class ChangePlayerLoop : public engine::Component {
+public:
+    bool defaultLoop = true;
+    void Start() override;
+};

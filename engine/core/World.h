@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/core/PlayerLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
@@ -128,6 +129,10 @@ public:
     size_t objectCount() const { return _liveObjects; }
     GameObject* FindObjectByName(std::string_view name) const;
 
+    // The movable steps of the frame (see PlayerLoop).
+    const PlayerLoop& playerLoop() const { return _playerLoop; }
+    void SetPlayerLoop(PlayerLoop loop) { _playerLoop = std::move(loop); }
+
     // Runs `fn` when this world shuts down (after every object is gone).
     void OnShutdown(std::function<void()> fn) { _shutdownHooks.push_back(std::move(fn)); }
 
@@ -194,6 +199,7 @@ private:
 
     std::vector<std::unique_ptr<WorldSystem>> _systems;
     std::vector<WorldSystem*> _phaseSystems;
+    PlayerLoop _playerLoop = PlayerLoop::Default();
     std::unordered_map<std::type_index, WorldSystem*> _systemIndex;
     std::function<DateTime()> _utcClock;
     std::vector<std::function<void()>> _shutdownHooks;

@@ -1,4 +1,5 @@
 #include "foundation/ActivationListeners.h"
+#include "engine/feedback/FeedbackEntries.h"
 #include "engine/pool/Pool.h"
 #include "tests/support/TestWorld.h"
 
@@ -124,4 +125,28 @@ TEST(ActivateDeactivateIKWithTest, FollowsItsSourceAndStartsInItsDefaultState) {
     world.Frames(1);
     source.Deactivate();
     EXPECT_TRUE(solver.enabled()) << "a destroyed listener no longer hears its source";
+}
+
+TEST(PlayOnActivateTest, OnlyADeactivatableStopsAndRestoresAndNeverPlays) {
+    TestWorld world;
+    auto& source = world.Create("source").AddComponent<Switch>();
+    GameObject& light = world.Create("light");
+    light.SetActive(false);
+    GameObject& fx = world.Create("fx");
+    fx.SetActive(false);
+    auto& player = fx.AddComponent<FeedbackPlayer>();
+    player.Add<FeedbackSetActive>().target = Ref<GameObject>(&light);
+    auto& listener = fx.AddComponent<PlayOnActivate>();
+    listener.Deactivatable = Ref<Object>(&source);
+    listener._player = Ref<FeedbackPlayer>(&player);
+    fx.SetActive(true);
+
+    source.Activate(); // no Activatable: nothing plays
+    world.Frames(1);
+    EXPECT_FALSE(light.activeSelf());
+    player.Play();
+    world.Frames(1);
+    EXPECT_TRUE(light.activeSelf());
+    source.Deactivate();
+    EXPECT_FALSE(light.activeSelf()) << "stopped, and what it changed restored";
 }

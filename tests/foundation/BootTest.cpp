@@ -134,3 +134,23 @@ TEST(AnalyticsSenderTest, BootLoadsTheGameSceneAndSurvivesIt) {
     EXPECT_EQ(world.world().GetActiveScene()->name(), "BootTestGame");
     EXPECT_NE(GameObject::Find("game object"), nullptr);
 }
+
+TEST(ChangePlayerLoopTest, MovesTheParticleUpdateAfterTheLateUpdateOrInstallsTheDefault) {
+    TestWorld world;
+    auto run = [&](bool defaultLoop) {
+        GameObject& object = world.Create("loop");
+        object.SetActive(false);
+        object.AddComponent<ChangePlayerLoop>().defaultLoop = defaultLoop;
+        object.SetActive(true);
+        world.Frames(1);
+    };
+    run(false);
+    const PlayerLoop& moved = world.world().playerLoop();
+    EXPECT_FALSE(PlayerLoop::Contains(moved.preLateUpdate, PlayerLoop::kParticleBeginUpdate));
+    EXPECT_EQ(moved.postLateUpdate.back(), PlayerLoop::kParticleBeginUpdate);
+    PlayerLoop before = world.world().playerLoop();
+    run(false); // no begin-update step left before the late update: nothing changes
+    EXPECT_EQ(world.world().playerLoop(), before);
+    run(true);
+    EXPECT_EQ(world.world().playerLoop(), PlayerLoop::Default());
+}

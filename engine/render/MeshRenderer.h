@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+
+#include <memory>
+#include <string_view>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+// Draws a mesh at its object's transform. Every material slot draws the whole mesh
+// (a second slot draws it again over the first, as an extra pass).
+class MeshRenderer : public Renderer {
+public:
+    MeshRenderer() = default;
+    explicit MeshRenderer(std::shared_ptr<Mesh> mesh, MaterialPtr material = nullptr);
+
+    RendererKind kind() const override { return RendererKind::Mesh; }
+    const std::shared_ptr<Mesh>& mesh() const { return _mesh; }
+    void SetMesh(std::shared_ptr<Mesh> mesh) { _mesh = std::move(mesh); }
+    Bounds bounds() const override;
+
+private:
+    std::shared_ptr<Mesh> _mesh;
+};
+
+// A new object with a MeshRenderer drawing the shared primitive mesh (no collider:
+// the physics layer adds its own).
+GameObject& CreatePrimitive(PrimitiveType type, std::string_view name = {}, Transform* parent = nullptr,
+                            MaterialPtr material = nullptr);
+
+} // namespace engine

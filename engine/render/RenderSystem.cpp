@@ -1,0 +1,353 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Decal.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/ImGuiHost.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/OutlineHighlight.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/Window.h"
+
+#include <algorithm>
+#include <array>
+#include <fmt/format.h>
+
+namespace engine {
+namespace {
+
+template <class T>
+void AddOnce(std::vector<T*>& list, T* item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+template <class T>
+void RemoveOne(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) list.erase(it);
+}
+
+// Planes of the view volume, pointing inward: a box is outside when it lies wholly
+// behind one of them.
+struct Frustum {
+    std::array<Vector4, 6> planes;
+
+    explicit Frustum(const Matrix4x4& viewProjection) {
+        Vector4 r0 = viewProjection.GetRow(0), r1 = viewProjection.GetRow(1), r2 = viewProjection.GetRow(2),
+                r3 = viewProjection.GetRow(3);
+        auto add = [](const Vector4& a, const Vector4& b, float k) {
+            return Vector4(a.x + b.x * k, a.y + b.y * k, a.z + b.z * k, a.w + b.w * k);
+        };
+        planes = {add(r3, r0, 1),  add(r3, r0, -1), add(r3, r1, 1),
+                  add(r3, r1, -1), add(r3, r2, 1),  add(r3, r2, -1)};
+    }
+    bool Intersects(const Bounds& box) const {
+        for (const Vector4& p : planes) {
+            float reach = box.extents.x * std::fabs(p.x) + box.extents.y * std::fabs(p.y) +
+                          box.extents.z * std::fabs(p.z);
+            float distance = p.x * box.center.x + p.y * box.center.y + p.z * box.center.z + p.w;
+            if (distance + reach < 0) return false;
+        }
+        return true;
+    }
+};
+
+bool HasSomethingToDraw(Renderer& renderer) {
+    switch (renderer.kind()) {
+    case RendererKind::Line:
+        return static_cast<LineRenderer&>(renderer).positionCount() >= 2;
+    case RendererKind::Particles:
+        return static_cast<ParticleSystem&>(renderer).particleCount() > 0;
+    case RendererKind::Decal:
+        return static_cast<Decal&>(renderer).showsOnTarget();
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool RenderStats::Drew(const Renderer* renderer) const {
+    for (const auto& r : drawn) {
+        if (r.get() == renderer) return true;
+    }
+    return false;
+}
+
+RenderSystem::RenderSystem(World& world) : _world(world), _backend(std::make_unique<NullRenderer>()) {}
+
+RenderSystem::~RenderSystem() {
+    // The OpenGL renderer frees its objects while the window's context is still there.
+    _backend.reset();
+}
+
+void RenderSystem::OnShutdown() {
+    DetachWindow();
+}
+
+bool RenderSystem::AttachWindow(Window& window) {
+    auto backend = GLRenderer::Create(window, imgui());
+    if (!backend) return false;
+    _backend = std::move(backend);
+    _window = &window;
+    _closing = window.closing.Add([this, &window] {
+        if (_window == &window) DetachWindow();
+    });
+    return true;
+}
+
+void RenderSystem::DetachWindow() {
+    if (!_window) return;
+    _window->closing.Remove(_closing);
+    _backend = std::make_unique<NullRenderer>();
+    _window = nullptr;
+}
+
+void RenderSystem::UseBackend(std::unique_ptr<IRenderBackend> backend) {
+    _backend = backend ? std::move(backend) : std::make_unique<NullRenderer>();
+}
+
+void RenderSystem::SetRenderScale(float scale) {
+    if (!std::isfinite(scale)) return;
+    _renderScale = Mathf::Clamp(scale, 0.1f, 2.0f);
+}
+
+ImGuiHost& RenderSystem::imgui() {
+    if (!_imgui) _imgui = std::make_unique<ImGuiHost>();
+    return *_imgui;
+}
+
+void RenderSystem::CaptureScreenshot(std::filesystem::path path, std::function<void(bool)> done) {
+    _screenshots.push_back(ScreenshotRequest{std::move(path), std::move(done)});
+}
+
+bool RenderSystem::ReadScreenPixels(std::vector<Color32>& pixels, int& width, int& height) {
+    return _backend->ReadScreenPixels(pixels, width, height);
+}
+
+void RenderSystem::AddOverlay(IOverlayPainter& painter) {
+    AddOnce(_overlays, &painter);
+}
+void RenderSystem::RemoveOverlay(IOverlayPainter& painter) {
+    RemoveOne(_overlays, &painter);
+}
+
+void RenderSystem::PaintOverlays(OverlayContext& context) {
+    std::vector<IOverlayPainter*> painters = _overlays;
+    std::stable_sort(painters.begin(), painters.end(), [](IOverlayPainter* a, IOverlayPainter* b) {
+        return a->overlayOrder() < b->overlayOrder();
+    });
+    for (IOverlayPainter* painter : painters) {
+        if (std::find(_overlays.begin(), _overlays.end(), painter) != _overlays.end())
+            painter->PaintOverlay(context);
+    }
+}
+
+void RenderSystem::OnInput() {
+    if (_window) _window->PollEvents();
+}
+
+// Particles advance where the frame's loop puts their update step: before LateUpdate
+// by default, after it when the loop was changed so.
+void RenderSystem::OnAnimate() {
+    if (PlayerLoop::Contains(_world.playerLoop().preLateUpdate, PlayerLoop::kParticleBeginUpdate))
+        SimulateParticles();
+}
+
+void RenderSystem::OnAfterLateUpdate() {
+    if (PlayerLoop::Contains(_world.playerLoop().postLateUpdate, PlayerLoop::kParticleBeginUpdate))
+        SimulateParticles();
+}
+
+void RenderSystem::SimulateParticles() {
+    std::vector<ParticleSystem*> particles = _particles;
+    for (ParticleSystem* system : particles) {
+        if (std::find(_particles.begin(), _particles.end(), system) == _particles.end()) continue;
+        if (system->IsDestroyed()) continue;
+        system->Simulate(system->main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+    }
+}
+
+void RenderSystem::SimulateEffects() {
+    std::vector<TrailRenderer*> trails = _trails;
+    for (TrailRenderer* trail : trails) {
+        if (std::find(_trails.begin(), _trails.end(), trail) == _trails.end()) continue;
+        if (trail->IsDestroyed()) continue;
+        trail->Simulate(Time::deltaTime());
+    }
+}
+
+void RenderSystem::BuildFrame(FrameData& frame) {
+    frame.views.clear();
+    frame.outlines.clear();
+    frame.renderScale = _renderScale;
+    frame.screenWidth = Screen::width();
+    frame.screenHeight = Screen::height();
+
+    LightingState& lighting = frame.lighting;
+    lighting = LightingState{};
+    lighting.ambient = _settings.ambientLight;
+    float brightest = -1;
+    for (Light* light : _lights) {
+        if (light->IsDestroyed() || light->type != LightType::Directional) continue;
+        if (light->intensity <= brightest) continue;
+        brightest = light->intensity;
+        lighting.hasLight = true;
+        lighting.direction = light->transform().forward();
+        lighting.color = light->color;
+        lighting.intensity = light->intensity;
+    }
+
+    std::vector<Camera*> cameras;
+    for (Camera* camera : _cameras) {
+        if (!camera->IsDestroyed()) cameras.push_back(camera);
+    }
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) {
+        bool ta = a->targetTexture() != nullptr, tb = b->targetTexture() != nullptr;
+        if (ta != tb) return ta;
+        if (a->depth() != b->depth()) return a->depth() < b->depth();
+        return a->sequence() < b->sequence();
+    });
+
+    for (Camera* camera : cameras) {
+        CameraView view;
+        view.camera = camera;
+        view.view = camera->worldToCameraMatrix();
+        view.projection = camera->projectionMatrix();
+        view.position = camera->transform().position();
+        view.forward = camera->transform().forward();
+        view.pixelRect = camera->pixelRect();
+        view.target = camera->targetTexture();
+        view.clearFlags = camera->clearFlags();
+        view.background =
+            camera->clearFlags() == CameraClearFlags::Skybox ? _settings.skyColor : camera->backgroundColor();
+        if (view.pixelRect.width < 1 || view.pixelRect.height < 1) continue;
+        Frustum frustum(view.projection * view.view);
+        const int mask = camera->cullingMask();
+        for (Renderer* renderer : _renderers) {
+            if (renderer->IsDestroyed()) continue;
+            int layer = renderer->gameObject().layer();
+            if (!(mask & (1 << layer))) continue;
+            if (!HasSomethingToDraw(*renderer)) continue;
+            Bounds box = renderer->bounds();
+            if (!frustum.Intersects(box)) continue;
+            float distance = Vector3::Distance(view.position, box.center);
+            size_t slots = std::max<size_t>(1, renderer->sharedMaterials().size());
+            for (size_t slot = 0; slot < slots; ++slot) {
+                Material* material =
+                    slot < renderer->sharedMaterials().size() && renderer->sharedMaterials()[slot]
+                        ? renderer->sharedMaterials()[slot].get()
+                        : Material::Default().get();
+                DrawItem item{renderer, static_cast<int>(slot), material, distance};
+                bool transparent = material->isTransparent() || renderer->kind() == RendererKind::Decal;
+                (transparent ? view.transparent : view.opaque).push_back(item);
+            }
+        }
+        std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.material->renderQueue() != b.material->renderQueue())
+                return a.material->renderQueue() < b.material->renderQueue();
+            return a.distance < b.distance;
+        });
+        std::stable_sort(view.transparent.begin(), view.transparent.end(),
+                         [](const DrawItem& a, const DrawItem& b) {
+                             if (a.material->renderQueue() != b.material->renderQueue())
+                                 return a.material->renderQueue() < b.material->renderQueue();
+                             if (a.renderer->sortingOrder() != b.renderer->sortingOrder())
+                                 return a.renderer->sortingOrder() < b.renderer->sortingOrder();
+                             // Decals lie on surfaces: draw them before the free-floating see-through things.
+                             bool da = a.renderer->kind() == RendererKind::Decal,
+                                  db = b.renderer->kind() == RendererKind::Decal;
+                             if (da != db) return da;
+                             return a.distance > b.distance;
+                         });
+        frame.views.push_back(std::move(view));
+    }
+    for (OutlineHighlight* outline : _outlines) {
+        if (!outline->IsDestroyed()) frame.outlines.push_back(outline);
+    }
+}
+
+void RenderSystem::OnRender() {
+    SimulateEffects();
+    BuildFrame(_frame);
+    _stats.frames++;
+    _stats.views = static_cast<int>(_frame.views.size());
+    _stats.drawItems = 0;
+    _stats.drawn.clear();
+    for (const CameraView& view : _frame.views) {
+        _stats.drawItems += static_cast<int>(view.opaque.size() + view.transparent.size());
+        for (const auto* list : {&view.opaque, &view.transparent}) {
+            for (const DrawItem& item : *list) {
+                if (!_stats.Drew(item.renderer)) _stats.drawn.emplace_back(item.renderer);
+            }
+        }
+    }
+    _backend->Render(_frame, *this);
+    ProcessScreenshot();
+    _backend->Present();
+}
+
+void RenderSystem::ProcessScreenshot() {
+    if (_screenshots.empty()) return;
+    std::vector<ScreenshotRequest> requests;
+    requests.swap(_screenshots);
+    std::vector<Color32> pixels;
+    int width = 0, height = 0;
+    bool have = _backend->ReadScreenPixels(pixels, width, height);
+    if (!have) Log::Warning("A screenshot needs a window; nothing was written");
+    for (ScreenshotRequest& request : requests) {
+        bool ok = have && WritePng(request.path, width, height, pixels);
+        if (ok) Log::Info(fmt::format("Screenshot written to {}", request.path.string()));
+        if (request.done) request.done(ok);
+    }
+}
+
+void RenderSystem::Register(Renderer& renderer) {
+    if (renderer._registered) return;
+    renderer._registered = true;
+    _renderers.push_back(&renderer);
+    if (renderer.kind() == RendererKind::Particles)
+        _particles.push_back(static_cast<ParticleSystem*>(&renderer));
+    if (renderer.kind() == RendererKind::Trail) _trails.push_back(static_cast<TrailRenderer*>(&renderer));
+}
+
+void RenderSystem::Unregister(Renderer& renderer) {
+    if (!renderer._registered) return;
+    renderer._registered = false;
+    RemoveOne(_renderers, &renderer);
+    if (renderer.kind() == RendererKind::Particles)
+        RemoveOne(_particles, static_cast<ParticleSystem*>(&renderer));
+    if (renderer.kind() == RendererKind::Trail) RemoveOne(_trails, static_cast<TrailRenderer*>(&renderer));
+}
+
+void RenderSystem::Register(Camera& camera) {
+    if (std::find(_cameras.begin(), _cameras.end(), &camera) != _cameras.end()) return;
+    if (camera._sequence == 0) camera._sequence = ++_cameraSequence;
+    _cameras.push_back(&camera);
+}
+void RenderSystem::Unregister(Camera& camera) {
+    RemoveOne(_cameras, &camera);
+}
+void RenderSystem::Register(Light& light) {
+    AddOnce(_lights, &light);
+}
+void RenderSystem::Unregister(Light& light) {
+    RemoveOne(_lights, &light);
+}
+void RenderSystem::Register(OutlineHighlight& outline) {
+    AddOnce(_outlines, &outline);
+}
+void RenderSystem::Unregister(OutlineHighlight& outline) {
+    RemoveOne(_outlines, &outline);
+}
+
+} // namespace engine

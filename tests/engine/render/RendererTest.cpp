@@ -1,0 +1,215 @@
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Decal.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/OutlineHighlight.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/TrailRenderer.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+// A camera at the origin looking along +Z, and a way to make boxes in front of it.
+class NullRendering : public ::testing::Test {
+protected:
+    NullRendering() {
+        GameObject& object = world.Create("Camera");
+        object.SetTag(Camera::kMainCameraTag);
+        camera = &object.AddComponent<Camera>();
+    }
+    MeshRenderer& Box(const Vector3& position, const char* name = "Box") {
+        GameObject& box = CreatePrimitive(PrimitiveType::Cube, name);
+        box.transform().SetPosition(position);
+        return *box.GetComponent<MeshRenderer>();
+    }
+    RenderSystem& render() { return world.world().System<RenderSystem>(); }
+
+    testing::TestWorld world;
+    Camera* camera = nullptr;
+};
+
+TEST_F(NullRendering, DrawsWhatTheCameraSeesAndNothingElse) {
+    MeshRenderer& ahead = Box(Vector3(0, 0, 5), "Ahead");
+    MeshRenderer& behind = Box(Vector3(0, 0, -5), "Behind");
+    MeshRenderer& disabled = Box(Vector3(1, 0, 5), "Disabled");
+    MeshRenderer& hidden = Box(Vector3(-1, 0, 5), "Hidden");
+    MeshRenderer& otherLayer = Box(Vector3(0, 1, 5), "OtherLayer");
+    disabled.SetEnabled(false);
+    hidden.gameObject().SetActive(false);
+    otherLayer.gameObject().SetLayer(5);
+    camera->SetCullingMask(~(1 << 5));
+    world.Frames(1);
+
+    const RenderStats& stats = render().stats();
+    EXPECT_FALSE(render().hasWindow());
+    EXPECT_TRUE(stats.Drew(&ahead));
+    EXPECT_FALSE(stats.Drew(&behind));
+    EXPECT_FALSE(stats.Drew(&disabled));
+    EXPECT_FALSE(stats.Drew(&hidden));
+    EXPECT_FALSE(stats.Drew(&otherLayer));
+    // The components keep their state whatever is drawn.
+    EXPECT_FALSE(disabled.enabled());
+    EXPECT_FALSE(disabled.isRegistered());
+
+    disabled.SetEnabled(true);
+    world.Frames(1);
+    EXPECT_TRUE(render().stats().Drew(&disabled));
+}
+
+TEST_F(NullRendering, TransparentItemsDrawBackToFrontAfterOpaqueOnes) {
+    MeshRenderer& nearGlass = Box(Vector3(0, 0, 3), "NearGlass");
+    MeshRenderer& farGlass = Box(Vector3(0, 0, 9), "FarGlass");
+    Box(Vector3(0, 0, 6), "Wall");
+    nearGlass.SetSharedMaterial(Material::Create(ShaderKind::Transparent));
+    farGlass.SetSharedMaterial(Material::Create(ShaderKind::Transparent));
+    world.Frames(1);
+    const FrameData& frame = render().lastFrame();
+    ASSERT_EQ(frame.views.size(), 1u);
+    ASSERT_EQ(frame.views[0].opaque.size(), 1u);
+    ASSERT_EQ(frame.views[0].transparent.size(), 2u);
+    EXPECT_EQ(frame.views[0].transparent[0].renderer, &farGlass);
+    EXPECT_EQ(frame.views[0].transparent[1].renderer, &nearGlass);
+}
+
+TEST_F(NullRendering, RenderScaleIsClampedAndScreenshotsNeedAWindow) {
+    render().SetRenderScale(0.5f);
+    EXPECT_FLOAT_EQ(render().renderScale(), 0.5f);
+    render().SetRenderScale(5);
+    EXPECT_FLOAT_EQ(render().renderScale(), 2.0f);
+    render().SetRenderScale(0);
+    EXPECT_FLOAT_EQ(render().renderScale(), 0.1f);
+
+    std::optional<bool> result;
+    render().CaptureScreenshot("/tmp/never-written.png", [&](bool ok) { result = ok; });
+    world.Frames(1);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(world.log().Contains(LogLevel::Warning, "screenshot"));
+}
+
+TEST_F(NullRendering, OutlineTargetsAreAddedOnceRemovedAndCleared) {
+    auto& outline = world.Create("Highlight").AddComponent<OutlineHighlight>();
+    MeshRenderer& a = Box(Vector3(0, 0, 4), "A");
+    MeshRenderer& b = Box(Vector3(1, 0, 4), "B");
+    MeshRenderer& c = Box(Vector3(2, 0, 4), "C");
+    outline.Clear(); // nothing to clear
+    EXPECT_EQ(outline.targetCount(), 0);
+
+    outline.Add(a);
+    outline.Add(std::vector<Renderer*>{&b, &a, &c});
+    EXPECT_EQ(outline.targets(), (std::vector<Renderer*>{&a, &b, &c}));
+    EXPECT_TRUE(outline.Remove(b));
+    EXPECT_FALSE(outline.Remove(b));
+    EXPECT_FALSE(outline.Contains(b));
+
+    Object::Destroy(&c.gameObject());
+    EXPECT_EQ(outline.targets(), std::vector<Renderer*>{&a});
+    world.Frames(1);
+    EXPECT_EQ(render().lastFrame().outlines.size(), 1u);
+
+    outline.Clear();
+    EXPECT_EQ(outline.targetCount(), 0);
+    outline.SetEnabled(false);
+    world.Frames(1);
+    EXPECT_TRUE(render().lastFrame().outlines.empty());
+}
+
+TEST_F(NullRendering, LinePointsAreKeptAndTheRibbonHasTheirWidth) {
+    auto& line = world.Create("Laser").AddComponent<LineRenderer>();
+    line.SetPositionCount(2);
+    line.SetPosition(0, Vector3(0, 0, 5));
+    line.SetPosition(1, Vector3(4, 0, 5));
+    line.SetStartWidth(0.2f);
+    line.SetEndWidth(0.6f);
+    line.SetPosition(2, Vector3::zero);
+    EXPECT_TRUE(world.log().Contains(LogLevel::Error, "no point 2"));
+    EXPECT_EQ(line.GetPosition(1), Vector3(4, 0, 5));
+
+    DynamicGeometry geometry;
+    line.BuildGeometry(Vector3::zero, geometry);
+    ASSERT_EQ(geometry.vertices.size(), 4u);
+    EXPECT_NEAR(Vector3::Distance(geometry.vertices[0].position, geometry.vertices[3].position), 0.2f, 1e-4f);
+    EXPECT_NEAR(Vector3::Distance(geometry.vertices[1].position, geometry.vertices[2].position), 0.6f, 1e-4f);
+    EXPECT_FLOAT_EQ(geometry.vertices[1].uv.x, 1.0f); // stretched over the line
+
+    line.SetUseWorldSpace(false);
+    line.transform().SetPosition(Vector3(0, 10, 0));
+    std::vector<Vector3> points;
+    line.GetWorldPositions(points);
+    EXPECT_EQ(points[0], Vector3(0, 10, 5));
+
+    line.SetUseWorldSpace(true);
+    world.Frames(1);
+    EXPECT_TRUE(render().stats().Drew(&line));
+    line.SetPositionCount(1);
+    world.Frames(1);
+    EXPECT_FALSE(render().stats().Drew(&line)) << "a single point draws nothing";
+}
+
+TEST_F(NullRendering, TrailsDropPointsOlderThanTheirTime) {
+    GameObject& rocket = world.Create("Rocket");
+    auto& trail = rocket.AddComponent<TrailRenderer>();
+    trail.SetTime(0.5f);
+    trail.SetMinVertexDistance(0.5f);
+    for (int i = 0; i < 30; ++i) {
+        rocket.transform().SetPosition(Vector3(0, 0, static_cast<float>(i) * 0.1f));
+        world.Frames(1, 0.05f);
+    }
+    // 1.5 s of flight at 2 m/s: points every 0.5 m, only the last 0.5 s remain.
+    EXPECT_GE(trail.positionCount(), 2);
+    EXPECT_LE(trail.positionCount(), 3);
+    EXPECT_GT(trail.GetPosition(0).z, 1.8f);
+    trail.SetEmitting(false);
+    world.Frames(12, 0.05f);
+    EXPECT_EQ(trail.positionCount(), 0);
+}
+
+TEST_F(NullRendering, DecalsSitOnTheSurfaceAndFollowTheirTarget) {
+    GameObject& body = world.Create("Body");
+    auto& decal = world.Create("Hit").AddComponent<Decal>();
+    decal.SetSurfaceDistance(0.001f);
+    decal.Place(Vector3(0, 0, 6), Vector3(0, 0, -1));
+    EXPECT_EQ(decal.transform().position(), Vector3(0, 0, 5.999f));
+    EXPECT_EQ(decal.transform().forward(), Vector3(0, 0, 1));
+    world.Frames(1);
+    EXPECT_TRUE(render().stats().Drew(&decal));
+
+    decal.SetProjectionTarget(&body);
+    body.SetActive(false);
+    world.Frames(1);
+    EXPECT_FALSE(render().stats().Drew(&decal));
+    Object::Destroy(&body);
+    world.Frames(1);
+    EXPECT_FALSE(render().stats().Drew(&decal)) << "the target is gone";
+
+    Decal::SetHideMeshGlobally(false);
+    EXPECT_FALSE(Decal::hideMeshGlobally());
+}
+
+TEST(Screen, KeepsAHeadlessSizeThatCamerasUse) {
+    testing::TestWorld world;
+    auto& camera = world.Create("Camera").AddComponent<Camera>();
+    EXPECT_EQ(camera.pixelWidth(), 1280);
+    Screen::SetResolution(640, 480);
+    EXPECT_EQ(camera.pixelWidth(), 640);
+    EXPECT_FLOAT_EQ(camera.aspect(), 640.0f / 480.0f);
+    camera.SetRect(Rect(0.5f, 0, 0.5f, 1));
+    EXPECT_EQ(camera.pixelRect(), Rect(320, 0, 320, 480));
+}
+
+TEST(Screen, ReturnsToItsDefaultWhenTheWorldShutsDown) {
+    {
+        testing::TestWorld world;
+        Screen::SetResolution(100, 100);
+    }
+    EXPECT_EQ(Screen::width(), 1280);
+    EXPECT_EQ(Screen::height(), 720);
+}
+
+} // namespace
+} // namespace engine
