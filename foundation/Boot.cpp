@@ -87,3 +87,9 @@ void ChangePlayerLoop::Start() {
     loop.postLateUpdate.emplace_back(PlayerLoop::kParticleBeginUpdate);
     world.SetPlayerLoop(std::move(loop));
 }
+
+void PC_Controls::Start() {
+    if (_virtualCamera) _pov = Ref<InputAxisController>(_virtualCamera->GetComponent<InputAxisController>());
+    if (_virtualCameraTitan)
+        _povTitan = Ref<InputAxisController>(_virtualCameraTitan->GetComponent<InputAxisController>());
+}

@@ -3,6 +3,7 @@
 // The small start-up components of the boot and game scenes.
 
 #include "engine/async/Behaviour.h"
+#include "engine/camera/InputAxisController.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Static.h"
 #include "foundation/Korvane.h"
@@ -85,4 +86,20 @@ class ChangePlayerLoop : public engine::Component {
 public:
     bool defaultLoop = true;
     void Start() override;
+};
+
+// Keeps the camera input-axis controllers of the character's and the titan's cameras.
+class PC_Controls : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> _virtualCamera;
+    engine::Ref<engine::GameObject> _virtualCameraTitan;
+
+    engine::InputAxisController* pov() const { return _pov.get(); }
+    engine::InputAxisController* povTitan() const { return _povTitan.get(); }
+
+    void Start() override;
+
+private:
+    engine::Ref<engine::InputAxisController> _pov;
+    engine::Ref<engine::InputAxisController> _povTitan;
 };

@@ -154,3 +154,19 @@ TEST(ChangePlayerLoopTest, MovesTheParticleUpdateAfterTheLateUpdateOrInstallsThe
     run(true);
     EXPECT_EQ(world.world().playerLoop(), PlayerLoop::Default());
 }
+
+TEST(PC_ControlsTest, FindsTheAxisControllersOfBothCameras) {
+    TestWorld world;
+    GameObject& camera = world.Create("follow");
+    auto& axes = camera.AddComponent<InputAxisController>();
+    GameObject& titanCamera = world.Create("titan follow");
+    GameObject& object = world.Create("controls");
+    object.SetActive(false);
+    auto& controls = object.AddComponent<PC_Controls>();
+    controls._virtualCamera = Ref<GameObject>(&camera);
+    controls._virtualCameraTitan = Ref<GameObject>(&titanCamera);
+    object.SetActive(true);
+    world.Frames(1);
+    EXPECT_EQ(controls.pov(), &axes);
+    EXPECT_EQ(controls.povTitan(), nullptr) << "a camera without a controller gives none";
+}
