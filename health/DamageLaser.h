@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+#include "engine/core/Vector.h"
+#include "foundation/Korvane.h"
+
+#include <vector>
+
+namespace engine {
+class LineRenderer;
+class ParticleSystem;
+} // namespace engine
+
+namespace Korvane {
+
+// A beam along its forward axis that hurts whatever it touches by damageOverTime per
+// second, truncated each frame (a frame whose share is below one point deals nothing).
+class DamageLaser : public Component {
+public:
+    int damageOverTime = 30;
+    float MaxLength = 0;
+    int layerMask = -1;
+    Ref<LineRenderer> Laser;
+    Ref<GameObject> HitEffect;
+    float HitOffset = 0;
+    bool useLaserRotation = false;
+    float MainTextureLength = 1;
+    float NoiseTextureLength = 1;
+    Vector4 Length{1, 1, 1, 1};
+    std::vector<Ref<ParticleSystem>> Effects;
+    std::vector<Ref<ParticleSystem>> Hit;
+    bool LaserSaver = false;
+    bool UpdateSaver = false;
+
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    // Hides the beam before its owner turns it off (bound to scene events).
+    void DisablePrepare();
+};
+
+} // namespace Korvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "foundation/Korvane.h"
+
+namespace engine {
+class FeedbackPlayer;
+}
+
+namespace Korvane {
+
+class Health;
+
+// Plays its feedback when the body dies, while it is enabled.
+class PlayOnKill : public Component {
+public:
+    Ref<Health> _health;
+    Ref<FeedbackPlayer> _player;
+
+    void OnEnable() override;
+    void OnDisable() override { _subscription.Reset(); }
+
+private:
+    void Play();
+
+    Subscription _subscription;
+};
+
+} // namespace Korvane

@@ -1,0 +1,199 @@
+#include "health/RagdollController.h"
+
+#include "character/CharacterReferencesHolder.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/feedback/FeedbackPlayer.h"
+#include "engine/physics/Rigidbody.h"
+#include "health/Health.h"
+#include "health/RagdollPart.h"
+
+namespace Korvane {
+
+void RagdollController::Activate() {
+    _onActivate.Invoke();
+    IsActive = true;
+}
+
+void RagdollController::Deactivate() {
+    _onDeactivate.Invoke();
+    IsActive = false;
+}
+
+void RagdollController::Start() {
+    StartRoutine(InitializeParts());
+    if (Korvane::Health* health = Health.get()) {
+        _onDeath =
+            Subscription(health->OnDeath, health->OnDeath.Add(this, [this] { StartRagdoll(); }), health);
+        _onReset =
+            Subscription(health->OnReset, health->OnReset.Add(this, [this] { StopRagdoll(); }), health);
+    }
+}
+
+void RagdollController::OnDestroy() {
+    _onDeath.Reset();
+    _onReset.Reset();
+}
+
+Routine RagdollController::InitializeParts() {
+    co_await NextFrame{};
+    for (auto& part : _ragdollParts) {
+        if (!part) continue;
+        part->Init(*this);
+        part->Deactivate();
+    }
+    OnInitialized.Invoke();
+    _isInited = true;
+}
+
+void RagdollController::Update() {
+    if (_isGrabbed) return;
+    if (_currentRagdollExitTime > 0) {
+        _currentRagdollExitTime -= Time::deltaTime();
+        return;
+    }
+    if (_mainBody && Vector3::Distance(_mainBody->position(), _position) < 0.2f) {
+        StopRagdoll();
+        OnForcedRagdollEnd.Invoke();
+    } else {
+        SampleMainBody();
+    }
+    _currentRagdollExitTime = 1;
+}
+
+void RagdollController::SampleMainBody() {
+    if (_mainBody) _position = _mainBody->position();
+}
+
+void RagdollController::AttachFromHolder(CharacterReferencesHolder& holder) {
+    _ragdollParts = holder.RagdollParts;
+}
+
+void RagdollController::AttachParts(GameObject& searchStart) {
+    if (auto* holder = searchStart.GetComponentInChildren<CharacterReferencesHolder>()) {
+        AttachFromHolder(*holder);
+        return;
+    }
+    std::vector<RagdollPart*> found;
+    searchStart.GetComponentsInChildren(found);
+    _ragdollParts.assign(found.begin(), found.end());
+}
+
+bool RagdollController::StartRagdoll() {
+    if (!_isInited || IsActive) return false;
+    _onActivate.Invoke();
+    IsActive = true;
+    _currentRagdollExitTime = _ragdollExitTime;
+    if (_hips) _hips->transform().SetParent(nullptr, true);
+    for (auto& part : _ragdollParts)
+        if (part) part->Activate();
+    OnRagdolled.Invoke(true);
+    SampleMainBody();
+    return true;
+}
+
+bool RagdollController::StartRagdoll(Rigidbody* body, const Vector3& velocity) {
+    if (IsActive) return false;
+    _onActivate.Invoke();
+    IsActive = true;
+    _currentRagdollExitTime = _ragdollExitTime;
+    for (auto& part : _ragdollParts)
+        if (part) part->Activate();
+    if (_hips) _hips->transform().SetParent(nullptr, true);
+    OnRagdolled.Invoke(true);
+    SampleMainBody();
+    for (auto& part : _ragdollParts)
+        if (part && part->rigidbody()) part->rigidbody()->SetVelocity(velocity);
+    if (!_isWritingToRB) WriteVelocityAfterStep(Ref<Rigidbody>(body), velocity).Forget(this);
+    return true;
+}
+
+Task<> RagdollController::WriteVelocityAfterStep(Ref<Rigidbody> body, Vector3 velocity) {
+    _isWritingToRB = true;
+    co_await NextFixedStep();
+    if (body) body->SetVelocity(velocity);
+    _isWritingToRB = false;
+}
+
+void RagdollController::StopRagdoll() {
+    if (Health && Health->IsDead) return;
+    EndRagdoll(true);
+}
+
+void RagdollController::ForceDisableRagdoll(bool worldPositionStays) {
+    EndRagdoll(worldPositionStays);
+}
+
+void RagdollController::EndRagdoll(bool worldPositionStays) {
+    for (auto& part : _ragdollParts)
+        if (part) part->Deactivate();
+    _onDeactivate.Invoke();
+    IsActive = false;
+    if (_hips) _hips->transform().SetParent(_root.get(), worldPositionStays);
+    OnRagdolled.Invoke(false);
+}
+
+void RagdollController::ToggleRagdoll() {
+    if (IsActive) {
+        StopRagdoll();
+    } else {
+        StartRagdoll();
+    }
+}
+
+void RagdollController::KillRagdoll() {
+    for (auto& part : _ragdollParts)
+        if (part) part->Kill();
+    SetEnabled(false);
+}
+
+void RagdollController::OnDespawn() {
+    for (auto& part : _ragdollParts)
+        if (part) part->Reinit();
+    StopRagdoll();
+}
+
+void RagdollController::Grab(bool flag) {
+    _isGrabbed = flag;
+    if (flag) {
+        StartRagdoll();
+    } else {
+        _currentRagdollExitTime = _ragdollExitTime;
+    }
+}
+
+void RagdollController::ApplyDamage(int damage, const Vector3& position) {
+    Korvane::Health* health = Health.get();
+    if (!health || health->IsDead) return;
+    LastDamageTime = Time::time();
+    health->ApplyDamage(damage);
+    if (_damageFeedback) _damageFeedback->Play(position, static_cast<float>(damage));
+}
+
+void RagdollController::UpdateLastDamage() {
+    LastDamageTime = Time::time();
+}
+
+void RagdollController::SetZeroSpeed() {
+    for (auto& part : _ragdollParts)
+        if (part && part->rigidbody()) part->rigidbody()->SetVelocity(v3z);
+}
+
+void RagdollController::SetKinematic() {
+    for (auto& part : _ragdollParts)
+        if (part && part->rigidbody()) part->rigidbody()->SetKinematic(true);
+}
+
+Task<> RagdollController::TeleportAsync(Vector3 target) {
+    // Out of play while they jump, so that nothing they pass through reacts.
+    std::vector<Ref<RagdollPart>> parts = _ragdollParts;
+    for (auto& part : parts)
+        if (part) part->Kill();
+    for (auto& part : parts)
+        if (part) part->transform().SetPosition(target);
+    co_await NextFrame{};
+    for (auto& part : parts)
+        if (part) part->Reinit();
+}
+
+} // namespace Korvane
