@@ -21,16 +21,16 @@ namespace {
 
 std::shared_ptr<AudioClipData> DecodeWav(const std::vector<uint8_t>& bytes, std::string& error) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_AudioSpec spec;
+    SDL_AudioSpec source;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &source, &buffer, &length)) {
         error = SDL_GetError();
         return nullptr;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,
-                          spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_F32SYS, source.channels,
+                          source.freq) < 0) {
         error = SDL_GetError();
         SDL_FreeWAV(buffer);
         return nullptr;
@@ -46,8 +46,8 @@ std::shared_ptr<AudioClipData> DecodeWav(const std::vector<uint8_t>& bytes, std:
     }
     int bytesOut = cvt.needed ? cvt.len_cvt : static_cast<int>(length);
     auto data = std::make_shared<AudioClipData>();
-    data->channels = spec.channels;
-    data->frequency = spec.freq;
+    data->channels = source.channels;
+    data->frequency = source.freq;
     data->samples.resize(static_cast<size_t>(bytesOut) / sizeof(float));
     std::memcpy(data->samples.data(), work.data(), data->samples.size() * sizeof(float));
     return data;
