@@ -29,8 +29,8 @@ TEST(AudioPlayerTest, TheMusicListPlaysInOrderAndWraps) {
         auto& source = hub.AddComponent<AudioSource>();
         auto& player = hub.AddComponent<AudioPlayer>();
         player._musicSource = Ref<AudioSource>(&source);
-        for (int i = 0; i < c.clips; ++i)
-            player._musicLoop._clips.emplace_back(&Tone(("m" + std::to_string(i)).c_str(), 0.5f));
+        const char* names[] = {"m0", "m1", "m2"};
+        for (int i = 0; i < c.clips; ++i) player._musicLoop._clips.emplace_back(&Tone(names[i], 0.5f));
         hub.SetActive(true);
         EXPECT_EQ(AudioPlayer::instance(), &player);
 
