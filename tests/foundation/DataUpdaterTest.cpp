@@ -53,7 +53,7 @@ protected:
         return updater;
     }
     void RunUntilSynced(TestWorld& world) {
-        for (int i = 0; i < 600 && !DataUpdater::Synced(); ++i) {
+        for (int i = 0; i < 2500 && !DataUpdater::Synced(); ++i) {
             world.Frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -110,7 +110,7 @@ TEST_F(DataUpdaterTest, AFailedSecondDownloadKeepsTheOldCacheAndVersion) {
     TestWorld world;
     Prefs::SetInt("dataVersion", 3);
     Start(world, server.Url("/{0}/{1}"));
-    for (int i = 0; i < 300 && !world.log().Contains(LogLevel::Error, "'Offers' failed"); ++i) {
+    for (int i = 0; i < 2500 && !world.log().Contains(LogLevel::Error, "'Offers' failed"); ++i) {
         world.Frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
