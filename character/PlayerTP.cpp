@@ -1,0 +1,86 @@
+#include "character/PlayerTP.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "foundation/TimersHelper.h"
+
+#include <fmt/format.h>
+
+using namespace engine;
+
+void CharSpawnPoints::EnableThis() {
+    _currentInstance = Ref<CharSpawnPoints>(this);
+}
+
+Transform* CharSpawnPoints::GetZeroPoint() {
+    CharSpawnPoints* set = CurrentInstance();
+    if (!set || set->_points.empty()) return nullptr;
+    return set->_points.front().get();
+}
+
+Transform* CharSpawnPoints::GetRandomPoint() {
+    CharSpawnPoints* set = CurrentInstance();
+    if (!set || set->_points.empty()) return nullptr;
+    // Any index of the set, the last one included; the previous pick may repeat.
+    return set->_points[static_cast<size_t>(Random::Range(0, static_cast<int>(set->_points.size())))].get();
+}
+
+namespace Korvane {
+
+void PlayerTP::Awake() {
+    _instance = Ref<PlayerTP>(this);
+}
+
+void PlayerTP::Start() {
+    MoveToSpawnPoint();
+}
+
+void PlayerTP::MoveToSpawnPoint() {
+    Transform* point = CharSpawnPoints::GetZeroPoint();
+    if (!point) {
+        Log::Error("PlayerTP: the level has no spawn point; the character starts where it stands");
+        return;
+    }
+    Telepotr(point, false);
+}
+
+void PlayerTP::Telepotr(Transform* target, bool keepKinematicMode) {
+    if (!target) return;
+    StartRoutine(TPProgress(Ref<Transform>(target), keepKinematicMode));
+}
+
+Routine PlayerTP::TPProgress(Ref<Transform> point, bool keepKinematicMode) {
+    co_await TimersHelper::WaitFixed;
+    SetKinematic();
+    if (point && _controllerRB) {
+        _controllerRB->SetPosition(point->position());
+        _controllerRB->SetRotation(point->rotation());
+    }
+    co_await TimersHelper::Wait1;
+    if (!keepKinematicMode) Activate();
+}
+
+void PlayerTP::SetKinematic() {
+    if (!_controllerRB || _controllerRB->isKinematic()) return;
+    _controllerRB->SetVelocity(Vector3::zero);
+    _controllerRB->SetKinematic(true);
+}
+
+void PlayerTP::Activate() {
+    if (_controllerRB) _controllerRB->SetKinematic(false);
+}
+
+void PlayerTP::RandomTP() {
+    Transform* point = CharSpawnPoints::GetRandomPoint();
+    if (!point) {
+        // Without a spawn set the respawn goes on where the body is, instead of
+        // leaving the player waiting in the dark.
+        Log::Error("PlayerTP: no spawn point to teleport to; respawning in place");
+        if (_controllerRB) Telepotr(&_controllerRB->transform(), false);
+        return;
+    }
+    Telepotr(point, false);
+}
+
+} // namespace Korvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/async/Behaviour.h"
+#include "engine/core/Static.h"
+#include "engine/physics/Rigidbody.h"
+#include "foundation/Korvane.h"
+
+#include <vector>
+
+// The spawn points of the level; index 0 is where the game starts. The set enabled
+// last is the one in use.
+class CharSpawnPoints : public engine::Component {
+public:
+    std::vector<engine::Ref<engine::Transform>> _points;
+
+    static CharSpawnPoints* CurrentInstance() { return _currentInstance.get().get(); }
+    // nullptr when there is no set or it holds no usable point (the caller logs it).
+    static engine::Transform* GetZeroPoint();
+    static engine::Transform* GetRandomPoint();
+
+    void EnableThis();
+    void OnEnable() override { EnableThis(); }
+
+private:
+    static inline engine::Static<engine::Ref<CharSpawnPoints>> _currentInstance;
+};
+
+namespace Korvane {
+
+// Moves the character's body to a point safely: kinematic for a second, then
+// dynamic again (or kept kinematic for a seat).
+class PlayerTP : public Behaviour {
+public:
+    Ref<Rigidbody> _controllerRB;
+
+    static PlayerTP* Instance() { return _instance.get().get(); }
+
+    void MoveToSpawnPoint();
+    void Telepotr(Transform* target, bool keepKinematicMode);
+    Routine TPProgress(Ref<Transform> point, bool keepKinematicMode);
+    void SetKinematic();
+    void Activate();
+    // A random spawn point; the character's own place when the level has none.
+    void RandomTP();
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    static inline Static<Ref<PlayerTP>> _instance;
+};
+
+} // namespace Korvane
