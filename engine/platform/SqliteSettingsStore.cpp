@@ -57,9 +57,13 @@ struct StatementUse {
     }
 };
 
+// SQLite names a file it cannot make sense of with a plain SQLITE_ERROR too, e.g. "unsupported
+// file format" for a garbled schema format number in the header: left in place, such a file would
+// keep every later run on the in-memory store. Busy, locked, read-only, I/O and permission
+// failures have codes of their own and are not damage.
 bool IsDamage(int code) {
     int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
 }
 
 // SQLite's messages for damaged pages come as several lines; the log gets one.

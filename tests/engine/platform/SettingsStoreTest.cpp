@@ -453,6 +453,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      WriteBytes(file, bytes);
                                  },
                                  "malformed"},
+                      DamageCase{"GarbledSchemaFormatInTheHeader",
+                                 [](const fs::path& file) {
+                                     // SQLite reports this one as a plain error, not as corruption.
+                                     std::string bytes = RealStoreBytes();
+                                     bytes.replace(44, 4, "\xff\xff\xff\xff");
+                                     WriteBytes(file, bytes);
+                                 },
+                                 "unsupported file format"},
                       DamageCase{"PrefsTableOfAnotherShape",
                                  [](const fs::path& file) {
                                      RawExec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); "
