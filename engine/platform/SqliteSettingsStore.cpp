@@ -57,13 +57,16 @@ struct StatementUse {
     }
 };
 
-// SQLite names a file it cannot make sense of with a plain SQLITE_ERROR too, e.g. "unsupported
-// file format" for a garbled schema format number in the header: left in place, such a file would
-// keep every later run on the in-memory store. Busy, locked, read-only, I/O and permission
-// failures have codes of their own and are not damage.
+// Left in place, a damaged file would keep every later run on the in-memory store, so damage is
+// more than SQLite's corruption codes. It names a file it cannot make sense of with a plain
+// SQLITE_ERROR too ("unsupported file format" for a garbled schema format number in the header),
+// and a garbled schema record on small pages makes it run "out of memory" on every open: a
+// settings file is a few pages, so a real shortage while opening one would have stopped the game
+// long before. Busy, locked, read-only, I/O and permission failures are not damage.
 bool IsDamage(int code) {
     int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR ||
+           primary == SQLITE_NOMEM;
 }
 
 // SQLite's messages for damaged pages come as several lines; the log gets one.
@@ -125,9 +128,12 @@ std::optional<Problem> Exec(sqlite3* db, const char* sql) {
 }
 
 // Walks every page of the file: catches truncation and damaged pages, not only a bad header.
+// The full check, not the quick one: every key is read and written through the key index, and
+// only the full check finds an index that no longer matches its table (such a file would refuse
+// every read and write while passing the quick check). A settings file is a few pages.
 std::optional<Problem> CheckPages(sqlite3* db) {
     std::string first;
-    auto failure = Query(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
+    auto failure = Query(db, "PRAGMA integrity_check", [&](sqlite3_stmt* row) {
         std::string message = ColumnText(row, 0);
         if (first.empty() && message != "ok") first = OneLine(message);
     });
