@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fmt/format.h>
 #include <limits>
@@ -140,6 +142,22 @@ std::optional<Problem> CheckPages(sqlite3* db) {
     if (failure) return failure;
     if (!first.empty()) return Problem{true, first};
     return std::nullopt;
+}
+
+// SQLite opens a file whose header gives a write format number above 2, then refuses every
+// write to it as read-only: kept, such a file would lose every setting of this run and of every
+// run after it.
+std::optional<Problem> CheckWriteFormat(const fs::path& file) {
+    unsigned char header[19];
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return std::nullopt;
+    size_t read = std::fread(header, 1, sizeof header, in);
+    std::fclose(in);
+    if (read != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;
+    if (header[18] <= 2) return std::nullopt;
+    return Problem{true, fmt::format("the header's write format number {} is not one SQLite writes; the file "
+                                     "cannot be written",
+                                     header[18])};
 }
 
 struct Column {
@@ -303,6 +321,7 @@ SqliteSettingsStore::AttachResult SqliteSettingsStore::Attach(const fs::path& fi
     if (sqlite3_db_readonly(db.get(), "main") == 1) return fail({false, "the file is read-only"});
 
     if (auto problem = CheckPages(db.get())) return fail(*problem);
+    if (auto problem = CheckWriteFormat(file)) return fail(*problem);
     bool needsTable = false;
     if (auto problem = CheckTable(db.get(), needsTable)) return fail(*problem);
 

@@ -461,6 +461,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      WriteBytes(file, bytes);
                                  },
                                  "unsupported file format"},
+                      DamageCase{"WriteFormatNumberNoSQLiteWrites",
+                                 [](const fs::path& file) {
+                                     // SQLite would open it, then refuse every write as read-only.
+                                     std::string bytes = RealStoreBytes();
+                                     bytes[18] = '\xfc';
+                                     WriteBytes(file, bytes);
+                                 },
+                                 "write format number 252"},
                       DamageCase{"GarbledSchemaRecordOnSmallPages",
                                  [](const fs::path& file) {
                                      // SQLite runs out of memory on this one at every open.
