@@ -225,6 +225,18 @@ std::optional<Problem> CheckTable(sqlite3* db, bool& needsTable) {
         return Problem{true, fmt::format("table 'prefs' has columns {} instead of {}", Describe(found),
                                          Describe(wanted))};
     }
+    // A table made elsewhere may leave the kinds unchecked; one with a check of its own (a garbled
+    // one, say) would refuse a kind the game writes, in this run and every run after it.
+    std::string sql;
+    failure = Query(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
+                    [&](sqlite3_stmt* row) { sql = ColumnText(row, 0); });
+    if (failure) return failure;
+    std::string lower = sql;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (sql != kCreateTable && lower.find("check") != std::string::npos) {
+        return Problem{true, fmt::format("table 'prefs' checks its kinds otherwise: {}", OneLine(sql))};
+    }
     return std::nullopt;
 }
 

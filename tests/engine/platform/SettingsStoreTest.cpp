@@ -498,6 +498,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      WriteBytes(file, bytes);
                                  },
                                  "missing from index"},
+                      DamageCase{"PrefsTableThatRefusesAKind",
+                                 [](const fs::path& file) {
+                                     RawExec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL "
+                                                   "CHECK(kind IN ('int','strin','string')), value NOT NULL); "
+                                                   "INSERT INTO prefs VALUES('fp', 'int', 0);");
+                                 },
+                                 "checks its kinds otherwise"},
                       DamageCase{"PrefsTableOfAnotherShape",
                                  [](const fs::path& file) {
                                      RawExec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); "
