@@ -1,9 +1,17 @@
 #include "content/Content.h"
 
+#include "character/InventoryController.h"
 #include "character/ItemsUnlocker.h"
+#include "content/Items.h"
+#include "content/Layers.h"
+#include "content/Level.h"
+#include "content/Player.h"
+#include "content/Skins.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/platform/Services.h"
+#include "engine/render/RenderSystem.h"
 #include "foundation/AnalyticsSender.h"
 #include "foundation/Boot.h"
 #include "foundation/DataUpdater.h"
@@ -59,13 +67,31 @@ void BuildGameScene() {
     GameObject& startup = GameObject::Create("Startup");
     startup.AddComponent<FirstPlayChecker>();
     startup.AddComponent<DisableSleep>();
+
+    // The item registry wakes before the player, which asks it for the stored skin.
+    GameObject& registry = GameObject::Create("InventoryController");
+    registry.SetActive(false);
+    auto& inventory = registry.AddComponent<Korvane::InventoryController>();
+    for (Korvane::InventoryDB* db : ItemDatabases())
+        inventory._collections.emplace_back(db);
+    registry.SetActive(true);
+
+    BuildLevel();
+    BuildPlayer();
 }
 
-void BuildResourcesScene() {}
+// The look shared by every view of the game: sky and ambient light.
+void BuildResourcesScene() {
+    RenderSettings& look = World::Current().System<RenderSystem>().settings();
+    look.skyColor = Color(0.55f, 0.7f, 0.88f, 1);
+    look.ambientLight = Color(0.42f, 0.42f, 0.45f, 1);
+}
 
 } // namespace
 
 void RegisterAll() {
+    SetUpLayers();
+    RegisterSkins();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);

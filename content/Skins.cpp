@@ -1,0 +1,94 @@
+#include "content/Skins.h"
+
+#include "character/CharRenderersController.h"
+#include "character/CharacterAnimation.h"
+#include "character/CharacterReferencesHolder.h"
+#include "character/FootfallStepFeedback.h"
+#include "character/Skin.h"
+#include "content/Humanoid.h"
+#include "content/HumanoidClips.h"
+#include "content/Layers.h"
+#include "engine/anim/AnimationPlayer.h"
+#include "engine/core/GameObject.h"
+#include "engine/feedback/FeedbackPlayer.h"
+#include "engine/ik/BipedIK.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "health/RagdollPart.h"
+
+namespace content {
+
+using namespace engine;
+using namespace Korvane;
+
+namespace {
+
+using B = HumanoidBone;
+
+FeedbackPlayer& FeedbackObject(GameObject& skin, std::string_view name) {
+    GameObject& object = GameObject::Create(name, &skin.transform());
+    return object.AddComponent<FeedbackPlayer>();
+}
+
+// One skin: the humanoid in the look's colour and height, its ragdoll bones on the bone layer,
+// its renderer slots, body animation, body IK and step feedback, and the record of all of it
+// that the character's parts attach to.
+void BuildSkin(GameObject& root, const SkinLook& look) {
+    auto& skin = root.AddComponent<Skin>();
+
+    HumanoidOptions options;
+    options.height = look.height;
+    options.material = Material::Create(ShaderKind::Lit, look.colour);
+    options.ragdollLayer = kBoneLayer;
+    options.mass = 70;
+    Humanoid humanoid = BuildHumanoid(root, options);
+    skin._hips = Ref<GameObject>(&humanoid.bone(B::Hips)->gameObject());
+
+    auto& holder = root.AddComponent<CharacterReferencesHolder>();
+    for (const HumanoidRagdollBone& bone : humanoid.ragdoll) {
+        auto& part = bone.body->gameObject().AddComponent<RagdollPart>();
+        part._rigidbody = Ref<Rigidbody>(bone.body);
+        part._collider = Ref<Collider>(bone.collider);
+        part._defaultLayer = kBoneLayer;
+        holder.RagdollParts.emplace_back(&part);
+    }
+    holder.Hips = Ref<Rigidbody>(humanoid.body(B::Hips));
+    holder.Root = Ref<Transform>(humanoid.root);
+    holder.Spine = Ref<Transform>(humanoid.bone(B::Spine));
+    holder.RightLeg = Ref<Transform>(humanoid.bone(B::RightThigh));
+    holder.LeftLeg = Ref<Transform>(humanoid.bone(B::LeftThigh));
+
+    auto& renderers = root.AddComponent<CharRenderersController>();
+    for (int part = 0; part < kHumanoidPartCount; ++part)
+        renderers._baseRenderers[static_cast<size_t>(part)] =
+            Ref<SkinnedMeshRenderer>(humanoid.part(static_cast<HumanoidPart>(part)));
+    holder.CharRenderersController = Ref<CharRenderersController>(&renderers);
+
+    // The body IK rests at weight 0 until something drives its effectors.
+    auto& bodyIK = root.AddComponent<BipedIK>();
+    bodyIK.SetReferences(HumanoidBipedReferences(humanoid));
+    bodyIK.weight = 0;
+    holder.BodyIK = Ref<BipedIK>(&bodyIK);
+
+    // The body animation: disabled on the template, switched on by the character it joins.
+    auto& animation = root.AddComponent<CharacterAnimation>();
+    animation.AnimationMixer = Ref<AnimationPlayer>(humanoid.player);
+    animation.SetEnabled(false);
+    holder.CharacterAnimation = Ref<CharacterAnimation>(&animation);
+
+    auto& steps = root.AddComponent<FootfallStepFeedback>();
+    steps._animationMixer = Ref<AnimationPlayer>(humanoid.player);
+    steps._walkPlayer = Ref<FeedbackPlayer>(&FeedbackObject(root, "WalkStepFeedback"));
+    steps._runPlayer = Ref<FeedbackPlayer>(&FeedbackObject(root, "RunStepFeedback"));
+}
+
+} // namespace
+
+void RegisterSkins() {
+    for (const SkinLook& look : kSkins)
+        Template::Register(look.templateName, [look](GameObject& root) { BuildSkin(root, look); });
+}
+
+} // namespace content
