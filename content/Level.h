@@ -19,10 +19,10 @@ struct LevelLayout {
     static constexpr engine::Vector3 kPlatformCentre{0, 0.4f, 10};
     static constexpr engine::Vector3 kPlatformSize{4, 0.8f, 5};
     static constexpr float kPlatformTop = 0.8f;
-    // The rail: it starts over the far end of that platform and climbs north.
-    static constexpr std::array<engine::Vector3, 5> kRailPoints{
-        engine::Vector3(0, 3.0f, 12), engine::Vector3(0, 4.0f, 16), engine::Vector3(0.8f, 5.8f, 21),
-        engine::Vector3(0, 7.6f, 25.5f), engine::Vector3(0, 8.2f, 28)};
+    // The rail: it starts over that platform and climbs north.
+    static constexpr std::array<engine::Vector3, 6> kRailPoints{
+        engine::Vector3(0, 3.1f, 8.5f),  engine::Vector3(0, 3.3f, 12),    engine::Vector3(0, 4.3f, 16),
+        engine::Vector3(0.8f, 5.9f, 21), engine::Vector3(0, 7.6f, 25.5f), engine::Vector3(0, 8.2f, 28)};
     static constexpr float kRailSpeed = 6;
     // The pit: its rim on the ground (x and z ranges) and its floor.
     static constexpr float kPitMinX = -3, kPitMaxX = 3, kPitMinZ = 34, kPitMaxZ = 40;
