@@ -11,7 +11,11 @@
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/feedback/FeedbackPlayer.h"
+#include "engine/ik/AimIK.h"
 #include "engine/ik/BipedIK.h"
+#include "engine/ik/FootGrounding.h"
+#include "engine/ik/LookAtIK.h"
+#include "engine/ik/Recoil.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
@@ -26,6 +30,40 @@ using namespace Korvane;
 namespace {
 
 using B = HumanoidBone;
+
+// The skin's IK rig, all at rest until the weapons or the legs drive it: aim chains for the
+// spine and both arms, the head's look-at, a recoil kick on each hand through the body IK,
+// and foot grounding on the level's solid layers.
+void BuildIKRig(GameObject& root, const Humanoid& h, BipedIK& bodyIK) {
+    auto child = [&](const char* name) -> GameObject& { return GameObject::Create(name, &root.transform()); };
+    auto aim = [&](const char* name, std::initializer_list<Transform*> chain, Transform* end) {
+        auto& solver = child(name).AddComponent<AimIK>();
+        solver.SetChain(chain);
+        solver.SetAimTransform(end);
+        solver.weight = 0;
+    };
+    aim(kSpineAimName, {h.bone(B::Spine), h.bone(B::Chest)}, h.bone(B::Chest));
+    aim(kRightHandAimName, {h.bone(B::Chest), h.bone(B::RightArm)}, h.bone(B::RightHand));
+    aim(kLeftHandAimName, {h.bone(B::Chest), h.bone(B::LeftArm)}, h.bone(B::LeftHand));
+    auto& look = child(kLookAtName).AddComponent<LookAtIK>();
+    look.SetBones({h.bone(B::Spine), h.bone(B::Chest)}, h.bone(B::Head));
+    look.weight = 0;
+    for (BipedEffector hand : {BipedEffector::RightHand, BipedEffector::LeftHand}) {
+        auto& recoil =
+            child(hand == BipedEffector::RightHand ? "RecoilRight" : "RecoilLeft").AddComponent<Recoil>();
+        recoil.SetIK(&bodyIK);
+        recoil.effector = hand;
+    }
+    auto& feet = child(kFootGroundingName).AddComponent<FootGrounding>();
+    feet.SetLegs({{Ref<Transform>(h.bone(B::LeftThigh)), Ref<Transform>(h.bone(B::LeftShin)),
+                   Ref<Transform>(h.bone(B::LeftFoot))},
+                  {Ref<Transform>(h.bone(B::RightThigh)), Ref<Transform>(h.bone(B::RightShin)),
+                   Ref<Transform>(h.bone(B::RightFoot))}});
+    feet.pelvis = Ref<Transform>(h.bone(B::Hips));
+    feet.layers = GroundLayers().value;
+    feet.maxStep = 0.35f;
+    feet.weight = 0;
+}
 
 FeedbackPlayer& FeedbackObject(GameObject& skin, std::string_view name) {
     GameObject& object = GameObject::Create(name, &skin.transform());
@@ -71,6 +109,7 @@ void BuildSkin(GameObject& root, const SkinLook& look) {
     bodyIK.SetReferences(HumanoidBipedReferences(humanoid));
     bodyIK.weight = 0;
     holder.BodyIK = Ref<BipedIK>(&bodyIK);
+    BuildIKRig(root, humanoid, bodyIK);
 
     // The body animation: disabled on the template, switched on by the character it joins.
     auto& animation = root.AddComponent<CharacterAnimation>();

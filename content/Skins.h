@@ -21,6 +21,13 @@ inline constexpr SkinLook kDefaultSkin{"DefaultSkin", "default", engine::Color(1
 inline constexpr SkinLook kScoutSkin{"ScoutSkin", "scout", engine::Color(0.1f, 0.72f, 0.74f, 1), 1.62f};
 inline constexpr std::array<SkinLook, 2> kSkins{kDefaultSkin, kScoutSkin};
 
+// Object names inside a skin, for the parts that look their IK up.
+inline constexpr const char* kSpineAimName = "SpineAim";
+inline constexpr const char* kRightHandAimName = "RightHandAim";
+inline constexpr const char* kLeftHandAimName = "LeftHandAim";
+inline constexpr const char* kLookAtName = "LookAt";
+inline constexpr const char* kFootGroundingName = "FootGrounding";
+
 // Registers the skin templates.
 void RegisterSkins();
 
