@@ -323,6 +323,8 @@ TEST_F(LegsTest, ASkinChangeWithJetLegsFittedLeavesAWorkingImplantOnTheNewSkin) 
     EXPECT_TRUE(character->IsHovering);
     EXPECT_TRUE(character->IsWalkReplaced);
     EXPECT_TRUE(slot->Implant->GetComponentInChildren<AudioSource>(true)->enabled());
+    // The old skin goes at the end of the frame; its foot grounding is not switched on again.
+    EXPECT_FALSE(oldFootGrounding.activeSelf());
 
     world.Seconds(0.5f);
     ASSERT_NE(slot->Implant.get(), nullptr);
