@@ -139,3 +139,20 @@ TEST(PlayerTPTest, ARandomTeleportWhileRidingATitanMovesTheTitan) {
     EXPECT_NEAR(titanBody.position().z, 7.0f, 1e-4f);
     EXPECT_NEAR(body->position().z, -5.0f, 1e-4f) << "the hidden character stays where it was";
 }
+
+TEST(PlayerTPTest, TwoTeleportsWithinASecondEndAtTheLaterPointReleasedByTheEarlierOne) {
+    TestWorld world;
+    Rigidbody* body = nullptr;
+    auto& tp = Teleporter(world, body);
+    world.Seconds(0.1f);
+    Transform& first = world.Create("first").transform();
+    first.SetPosition(Vector3(5, 0, 0));
+    Transform& second = world.Create("second").transform();
+    second.SetPosition(Vector3(0, 0, 8));
+    tp.Telepotr(&first, false);
+    world.Seconds(0.5f);
+    tp.Telepotr(&second, false);
+    world.Seconds(0.6f);
+    EXPECT_NEAR(body->position().z, 8.0f, 1e-4f) << "the later point wins";
+    EXPECT_FALSE(body->isKinematic()) << "the earlier release comes before the later one's second is up";
+}
