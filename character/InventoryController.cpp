@@ -1,5 +1,6 @@
 #include "character/InventoryController.h"
 
+#include "character/CharacterInput.h"
 #include "character/ItemsUnlocker.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -66,6 +67,28 @@ void InventoryController::AddItem(std::string_view id) {
     if (found == ItemsData.end()) return;
     OnItemUnlocked->Invoke(found->first);
     found->second->SetIsAvailable(true);
+}
+
+void InventoryController::SetPurchasedItem(std::string_view id) {
+    if (ItemsData.find(id) == ItemsData.end()) return;
+    AddAndSetItem(id);
+}
+
+GameObject* InventoryController::PlayerObject() {
+    CharacterInput* player = CharacterInput::Player();
+    return player ? &player->gameObject() : nullptr;
+}
+
+void InventoryController::AddAndSetItem(std::string_view id) {
+    AddItemS(id);
+    // Equipping reaches the player through PlayerObject(): a weapon through the weapon slot's
+    // CreateAndChangeWeapon, a leg implant through the leg slot's SetImplant. Both slots
+    // bring those calls with them; until then the item is made available only.
+}
+
+void InventoryController::ResetDefaultWeaponS() {
+    // The default weapon goes to the player (PlayerObject()) through the weapon slot's
+    // CreateAndChangeWeapon, which comes with the weapon slot.
 }
 
 const Template* InventoryController::GetItemS(std::string_view id) {
