@@ -1,6 +1,7 @@
 #include "character/InventoryDB.h"
 
 #include "engine/core/Log.h"
+#include "weapons/CharacterWeaponController.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,11 @@ void AbstractItemData::Deselect() {
     if (!_isSelected) return;
     _isSelected = false;
     OnChangeSelection.Invoke(false);
+}
+
+void WeaponData::Select() {
+    AbstractItemData::Select();
+    CharacterWeaponController::CreateAndChangeWeapon(*this);
 }
 
 namespace {
