@@ -74,6 +74,8 @@ void CharacterAnimation::SetupCharacterControllerChild(CharacterController& cont
         if (!source.character && source.firstAnimation.get() == this)
             source.character = Ref<CharacterController>(&controller);
     }
+    // Already enabled (a skin set up again): subscribe to the new character's events now.
+    if (isActiveAndEnabled()) OnEnable();
     SetEnabled(true);
 }
 

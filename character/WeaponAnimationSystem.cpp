@@ -38,6 +38,11 @@ void WeaponAnimationSystem::SetupCharacterControllerChild(CharacterController& c
     _characterController = Ref<CharacterController>(&character);
     _weaponController = Ref<CharacterWeaponController>(
         character.gameObject().GetComponentInParent<CharacterWeaponController>());
+    // Already enabled (a skin set up again): subscribe to the new character's events now.
+    if (isActiveAndEnabled()) {
+        OnDisable();
+        OnEnable();
+    }
     SetEnabled(true);
     CharacterWeaponController* slot = weaponController();
     AbstractWeapon* held = slot ? slot->Weapon.get() : nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,63 @@ TEST_F(BodyTest, RagdollAndDeathDisableTheAnimatorAndTheRagdollsEndGetsUpOnlyOnT
 
     health->OnDeath.Invoke();
     EXPECT_TRUE(body->BodyStateMachine.IsIn<Body::DisabledState>());
+}
+
+TEST_F(BodyTest, ClipTravelMovesTheCharacterOnlyWhenItAsksForFullRootMotion) {
+    ClipPtr walk = TestClip("Travel", 1, true);
+    walk->AddPositionKey("Hips", 0, Vector3(0, 0.95f, 0));
+    walk->AddPositionKey("Hips", 1, Vector3(0, 0.95f, 2));
+    Animator* animator = player->animator();
+    animator->SetApplyRootMotion(true);
+    player->Play(walk);
+    const struct {
+        bool full;
+        bool moves;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& k : cases) {
+        character->FullRootMotion = k.full;
+        Vector3 before = character->transform().position();
+        world.Frames(10, 0.02f);
+        // Horizontal: with the locomotion stopped the body sinks under gravity.
+        Vector3 moved = character->transform().position() - before;
+        float travelled = std::sqrt(moved.x * moved.x + moved.z * moved.z);
+        if (k.moves) {
+            EXPECT_NEAR(travelled, 0.4f, 0.05f) << "full root motion";
+        } else {
+            EXPECT_LT(travelled, 1e-4f) << "root motion dropped";
+        }
+    }
+}
+
+TEST_F(BodyTest, TheJumpLandingClipRunsOnOnlyForAFreeCharacterWithItsMovementLocked) {
+    const struct {
+        bool locks;
+        bool movementLocked;
+        bool runs;
+    } cases[] = {{false, true, true}, {false, false, false}, {true, true, false}};
+    for (const auto& k : cases) {
+        if (k.locks) character->LockControl();
+        character->IsMovementLocked = k.movementLocked;
+        character->IsGrounded = false;
+        body->SetJump();
+        world.Frames(1);
+        character->IsGrounded = true;
+        world.Frames(1);
+        EXPECT_EQ(Layer0(), "JumpEnd");
+        world.Seconds(0.4f);
+        EXPECT_EQ(body->BodyStateMachine.IsIn<Body::RunDirectionalState>(), k.runs)
+            << k.locks << " " << k.movementLocked;
+        if (!k.runs) {
+            EXPECT_TRUE(body->BodyStateMachine.IsIn<Body::JumpState>());
+        }
+        if (k.locks) character->UnlockControl();
+    }
+    // Falling fast out of a jump is the fall loop.
+    character->IsGrounded = false;
+    body->SetJump();
+    character->MoveVelocity = Vector3(0, -6, 0);
+    world.Frames(1);
+    EXPECT_TRUE(body->BodyStateMachine.IsIn<Body::AirborneState>());
 }
 
 // A state another component adds to the body animation.
