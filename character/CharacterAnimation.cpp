@@ -422,8 +422,8 @@ void CharacterAnimation::JumpState::Enter() {
     AnimationPlayer* player = a.AnimationMixer.get();
     if (player && takeOff.IsValid()) {
         AnimationState& played = PlayClip(*player, takeOff);
-        played.SetOnEnd([this, entry] {
-            if (_left || entry != _entry) return;
+        played.SetOnEnd([this, entry, alive = Ref<CharacterAnimation>(&a)] {
+            if (!alive || _left || entry != _entry) return;
             CharacterAnimation& owner = Initializer;
             AnimationPlayer* p = owner.AnimationMixer.get();
             if (!p || !MixerOf(mixerState, owner._jumpLoop)) return;
@@ -447,8 +447,8 @@ void CharacterAnimation::JumpState::Run() {
     if (!player || !a._jumpEnd.IsValid()) return;
     int entry = _entry;
     AnimationState& played = PlayClip(*player, a._jumpEnd);
-    played.SetOnEnd([this, entry] {
-        if (_left || entry != _entry) return;
+    played.SetOnEnd([this, entry, alive = Ref<CharacterAnimation>(&a)] {
+        if (!alive || _left || entry != _entry) return;
         CharacterAnimation& owner = Initializer;
         CharacterController* c = owner.characterController();
         // Only a character without locks whose movement is locked runs on from here; any
@@ -507,8 +507,8 @@ void CharacterAnimation::GetUpState::Enter() {
     AnimationPlayer* player = a.AnimationMixer.get();
     if (!player || !clip.IsValid()) return;
     AnimationState& played = PlayClip(*player, clip);
-    played.SetOnEnd([this, entry] {
-        if (_left || entry != _entry) return;
+    played.SetOnEnd([this, entry, alive = Ref<CharacterAnimation>(&a)] {
+        if (!alive || _left || entry != _entry) return;
         Log::Info("Fall exit");
         CharacterAnimation& owner = Initializer;
         if (CharacterController* c = owner.characterController()) c->TryActivate();
