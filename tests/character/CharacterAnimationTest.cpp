@@ -87,6 +87,52 @@ TEST_F(BodyTest, TheGroundMixerFollowsTheBodySpeedByFixedFractionsPerFrame) {
     EXPECT_NEAR(mixer.parameter(), 0.3f + 0.7f * 0.3f, 1e-5f);
 }
 
+TEST_F(BodyTest, TheStrafeMixerFollowsTheLocalVelocityAndTheLastTurnOfTheFrame) {
+    body->SetStrafe();
+    auto& mixer = *body->SStrafe()->mixerState;
+    character->MoveVelocityLocal = Vector3(2, 0, 4); // half and full of the strafe speed
+    character->OnRotatedInStrafe.Invoke(50);
+    character->OnRotatedInStrafe.Invoke(10); // the last one of the frame counts: 10 x 0.3
+    world.Frames(1);
+    EXPECT_NEAR(mixer.parameter().x, 0.2f * (0.5f + 3), 1e-5f);
+    EXPECT_NEAR(mixer.parameter().y, 0.2f * 1, 1e-5f);
+    world.Frames(1); // the turn is used once
+    EXPECT_NEAR(mixer.parameter().x, 0.7f + 0.2f * (0.5f - 0.7f), 1e-5f);
+
+    // Left, it no longer listens to the turns.
+    body->SetJump();
+    character->OnRotatedInStrafe.Invoke(10);
+    EXPECT_EQ(body->SStrafe()->rotationImpact, 0);
+}
+
+TEST_F(BodyTest, OnARailTheLeftHandFollowsTheRailPointAndLetsGoWhenLeaving) {
+    auto& railed = character->SRailed();
+    railed.LinkPoint = Vector3(0, 2, 0);
+    railed.LinkPointForward = Vector3(0, 2, 2);
+    body->_pointsLerp = 0.5f;    // the target halfway to the forward point: (0, 2, 1)
+    body->_linkPointLerp = 0.5f; // half of the way per frame
+    body->SetRailed();
+    EXPECT_EQ(Layer0(), "Mixer");
+    EXPECT_FLOAT_EQ(body->SRailed()->mixerState->speed(), 0.1f);
+    Vector3 start = body->SRailed()->handPoint;
+    EXPECT_EQ(start, body->transform().position());
+    world.Frames(1);
+    Vector3 target(0, 2, 1);
+    EXPECT_EQ(body->SRailed()->handPoint, start + (target - start) * 0.5f);
+    const IKEffector& hand = body->_bodyIK->effector(BipedEffector::LeftHand);
+    EXPECT_EQ(hand.position, body->SRailed()->handPoint);
+    EXPECT_EQ(hand.positionWeight, 1);
+
+    // Scaled by the frame time, it moves 0.5 x 0.1 of the way.
+    body->_multiplyDeltatime = true;
+    Vector3 before = body->SRailed()->handPoint;
+    world.Frames(1, 0.1f);
+    EXPECT_EQ(body->SRailed()->handPoint, before + (target - before) * 0.05f);
+
+    body->SetStrafe();
+    EXPECT_EQ(hand.positionWeight, 0);
+}
+
 TEST_F(BodyTest, WithWalkingReplacedRunningGoesStraightToTheHoverIdleWithRootMotionOff) {
     Animator* animator = player->animator();
     animator->SetApplyRootMotion(true);
