@@ -1,5 +1,7 @@
 #include "character/CharacterAnimation.h"
+#include "character/RagdollFallBehaviour.h"
 #include "engine/core/Random.h"
+#include "engine/ik/Puppet.h"
 #include "tests/character/AnimatedSkin.h"
 #include "tests/character/PlayerRig.h"
 
@@ -380,6 +382,38 @@ TEST_F(BodyTest, StatesOthersAddAreInstalledAgainOnEveryNewSkin) {
     character->ChangeSkin(&PlayerSkin());
     world.Frames(1);
     EXPECT_FALSE(character->characterAnimation()->BodyStateMachine.HasState<Wave>());
+}
+
+TEST_F(BodyTest, TheRagdollsFallStateIsThereOnTheSkinWornWhenTheRagdollFalls) {
+    // A puppet over a bone of its own, with the fall behaviour given the first skin's body.
+    GameObject& puppetRoot = world.Create("PuppetRoot");
+    Transform& bone = world.Create("Hips", &puppetRoot.transform()).transform();
+    bone.SetLocalPosition(Vector3(0, 1, 0));
+    GameObject& rigObject = world.Create("Puppet");
+    rigObject.SetActive(false);
+    auto& puppet = rigObject.AddComponent<Puppet>();
+    puppet.targetRoot = Ref<Transform>(&puppetRoot.transform());
+    Muscle& muscle = puppet.AddMuscle(bone, -1, 1);
+    muscle.rigidbody->SetUseGravity(false);
+    rigObject.AddComponent<PuppetBehaviour>().behaviourName = "Idle";
+    auto& fall = world.Create("Fall", &rigObject.transform()).AddComponent<RagdollFallBehaviour>();
+    fall.behaviourName = "Fall";
+    fall._characterAnimation = Ref<CharacterAnimation>(body);
+    fall._fallMixer.children = {{TestClip("Writhe", 1, true), 0}, {TestClip("Falling", 1, true), 1}};
+    rigObject.SetActive(true);
+    world.Frames(1);
+    ASSERT_TRUE(body->BodyStateMachine.HasState<RagdollFallBehaviour::Fall>());
+
+    character->ChangeSkin(&PlayerSkin());
+    world.Frames(1);
+    character->ChangeSkin(&AnimatedSkin());
+    world.Frames(1);
+    CharacterAnimation* now = character->characterAnimation();
+    ASSERT_NE(now, body);
+    EXPECT_NO_THROW(puppet.SwitchToBehaviour("Fall"));
+    EXPECT_TRUE(now->BodyStateMachine.IsIn<RagdollFallBehaviour::Fall>());
+    EXPECT_EQ(&fall.SFall()->Initializer, now);
+    EXPECT_EQ(now->AnimationMixer->currentState(0), fall.SFall()->mixerState.get());
 }
 
 } // namespace
