@@ -2,9 +2,12 @@
 
 #include "character/CharacterInput.h"
 #include "character/ItemsUnlocker.h"
+#include "character/LegsController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
+#include "weapons/CharacterWeaponController.h"
 
 #include <fmt/format.h>
 
@@ -81,14 +84,28 @@ GameObject* InventoryController::PlayerObject() {
 
 void InventoryController::AddAndSetItem(std::string_view id) {
     AddItemS(id);
-    // Equipping reaches the player through PlayerObject(): a weapon through the weapon slot's
-    // CreateAndChangeWeapon, a leg implant through the leg slot's SetImplant. Both slots
-    // bring those calls with them; until then the item is made available only.
+    AbstractItemData* record = GetItemDataS(id);
+    GameObject* player = PlayerObject();
+    if (!record || !player || !record->ItemTemplate || !record->ItemTemplate->valid()) return;
+    GameObject& prototype = World::Current().Prototype(*record->ItemTemplate);
+    if (prototype.GetComponent<AbstractWeapon>()) {
+        if (auto* weapon = dynamic_cast<WeaponData*>(record))
+            CharacterWeaponController::CreateAndChangeWeapon(*weapon);
+    } else if (prototype.GetComponent<LegsImplant>()) {
+        if (auto* legs = player->GetComponent<LegsController>()) legs->SetImplant(record->ItemTemplate);
+    }
 }
 
 void InventoryController::ResetDefaultWeaponS() {
-    // The default weapon goes to the player (PlayerObject()) through the weapon slot's
-    // CreateAndChangeWeapon, which comes with the weapon slot.
+    InventoryController* registry = Instance();
+    if (!registry || !registry->_defaultWeapon) return;
+    // The default weapon is named by its template; its record is the one that makes it.
+    for (auto& [id, record] : registry->ItemsData) {
+        if (record->ItemTemplate != registry->_defaultWeapon) continue;
+        if (auto* weapon = dynamic_cast<WeaponData*>(record))
+            CharacterWeaponController::CreateAndChangeWeapon(*weapon);
+        return;
+    }
 }
 
 const Template* InventoryController::GetItemS(std::string_view id) {

@@ -5,6 +5,7 @@
 #include "character/Skin.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "weapons/CharacterWeaponController.h"
 #include "world/building/BTS_Controller.h"
 #include "world/building/BTS_Object.h"
 
@@ -23,6 +24,13 @@ void AbstractItemData::Deselect() {
     if (!_isSelected) return;
     _isSelected = false;
     OnChangeSelection.Invoke(false);
+}
+
+void WeaponData::Select() {
+    AbstractItemData::Select();
+    CharacterWeaponController::CreateAndChangeWeapon(*this);
+    // A weapon that cannot build closes the building tool.
+    if (!CanBuild) Building::BTS_Controller::ExitS();
 }
 
 namespace {

@@ -43,6 +43,9 @@ class WeaponData : public AbstractItemData {
 public:
     bool IsAkimbo = false;
     bool CanBuild = false;
+
+    // Selects the record and puts its weapon into the player's hands.
+    void Select() override;
 };
 
 // Selecting a skin record dresses the player in it.
