@@ -33,6 +33,8 @@ public:
     Ref<Transform> RightLeg;
     Ref<Transform> LeftLeg;
     Ref<BipedIK> BodyIK;
+    // The right hand's weapon holder, which weapons reconnect to after a skin change.
+    Ref<Transform> WeaponHolderRight;
     Ref<::Korvane::WeaponAnimationSystem> WeaponAnimationSystem;
     Ref<::Korvane::CharacterAnimation> CharacterAnimation;
     Ref<::Korvane::CharRenderersController> CharRenderersController;
