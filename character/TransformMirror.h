@@ -9,7 +9,7 @@
 
 // Turns the right-side copy of a two-sided item (a leg implant, a second weapon) into
 // the left-side one. The item's template lists which of its parts move, scale or turn.
-// Defaults leave a target as it is; the template sets the real factors.
+// The default factors are neutral; the template sets the real ones.
 class TransformMirror : public engine::Component {
 public:
     // Local positions multiplied component by component by _posMult.
