@@ -92,7 +92,8 @@ void InventoryController::AddAndSetItem(std::string_view id) {
         if (auto* weapon = dynamic_cast<WeaponData*>(record))
             CharacterWeaponController::CreateAndChangeWeapon(*weapon);
     } else if (prototype.GetComponent<LegsImplant>()) {
-        if (auto* legs = player->GetComponent<LegsController>()) legs->SetImplant(record->ItemTemplate);
+        if (auto* legs = player->GetComponentInChildren<LegsController>())
+            legs->SetImplant(record->ItemTemplate);
     }
 }
 

@@ -1,4 +1,6 @@
+#include "character/InventoryController.h"
 #include "character/InventoryDB.h"
+#include "character/LegsController.h"
 #include "character/WeaponAnimationSystem.h"
 #include "tests/character/AnimatedSkin.h"
 #include "tests/character/PlayerRig.h"
@@ -101,3 +103,50 @@ TEST_F(SlotTest, ANewSkinsAimLayerAimsTheHeldWeaponsAndFollowsTheSlotAndTheRagdo
 }
 
 } // namespace
+
+// An unlocked weapon goes into the player's hands and an unlocked implant onto its legs;
+// any other kind is only made available. The default weapon is found by its template.
+TEST_F(SlotTest, TheRegistryEquipsUnlockedWeaponsAndLegsAndOnlyUnlocksTheRest) {
+    Template::Register("SlotTest.Rifle", [](GameObject& root) { root.AddComponent<TestWeapon>(); });
+    Template::Register("SlotTest.Jets", [](GameObject& root) { root.AddComponent<LegsImplant>(); });
+    Template::Register("SlotTest.Crate", [](GameObject&) {});
+    auto db = InventoryDB::FromJson(R"({"name": "SlotTestItems", "items": [
+      {"kind": "weapon", "id": "rifle", "template": "SlotTest.Rifle"},
+      {"kind": "weapon", "id": "pistol", "template": "SlotTest.Rifle"},
+      {"kind": "item", "id": "jets", "template": "SlotTest.Jets"},
+      {"kind": "prop", "id": "crate", "template": "SlotTest.Crate"}]})",
+                                    "SlotTestItems");
+    auto& items = static_cast<InventoryDB&>(Resources::Add(std::move(db), "SlotTestItems"));
+    // This registry replaces the rig's own.
+    world.Frames(1);
+    Object::Destroy(InventoryController::Instance()->gameObject());
+    world.Frames(1);
+    GameObject& object = world.Create("registry");
+    object.SetActive(false);
+    auto& registry = object.AddComponent<InventoryController>();
+    registry._collections.emplace_back(&items);
+    registry._defaultWeapon = Template::Find("SlotTest.Rifle");
+    object.SetActive(true);
+    AddSlot();
+    world.Frames(1);
+
+    InventoryController::ResetDefaultWeaponS();
+    ASSERT_EQ(slot->made.size(), 1u);
+    EXPECT_EQ(slot->made[0].first->ItemTemplate, Template::Find("SlotTest.Rifle"));
+
+    const struct {
+        const char* id;
+        size_t weaponsMade;
+        bool legsFitted;
+    } cases[] = {{"crate", 1, false}, {"pistol", 2, false}, {"jets", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_FALSE(InventoryController::IsItemAvailableS(c.id));
+        registry.AddAndSetItem(c.id);
+        EXPECT_TRUE(InventoryController::IsItemAvailableS(c.id));
+        EXPECT_EQ(slot->made.size(), c.weaponsMade);
+        LegsImplant* fitted = character->gameObject().GetComponent<LegsController>()->Implant.get();
+        EXPECT_EQ(fitted && fitted->Data && fitted->Data->ItemId == "jets", c.legsFitted);
+    }
+    EXPECT_EQ(slot->made.back().first->ItemId, "pistol");
+}
