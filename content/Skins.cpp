@@ -5,9 +5,11 @@
 #include "character/CharacterReferencesHolder.h"
 #include "character/FootfallStepFeedback.h"
 #include "character/Skin.h"
+#include "character/WeaponAnimationSystem.h"
 #include "content/Humanoid.h"
 #include "content/HumanoidClips.h"
 #include "content/Layers.h"
+#include "content/Player.h"
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/feedback/FeedbackPlayer.h"
@@ -31,38 +33,66 @@ namespace {
 
 using B = HumanoidBone;
 
-// The skin's IK rig, all at rest until the weapons or the legs drive it: aim chains for the
-// spine and both arms, the head's look-at, a recoil kick on each hand through the body IK,
-// and foot grounding on the level's solid layers.
-void BuildIKRig(GameObject& root, const Humanoid& h, BipedIK& bodyIK) {
+// The skin's IK rig, all at rest until something drives it: aim chains for the spine and both
+// arms and the head's look-at (the aim layer's), a recoil kick on each hand through the body
+// IK, and foot grounding on the level's solid layers.
+struct IKRig {
+    AimIK* spine = nullptr;
+    AimIK* rightHand = nullptr;
+    AimIK* leftHand = nullptr;
+    LookAtIK* look = nullptr;
+    Recoil* recoilRight = nullptr;
+    Recoil* recoilLeft = nullptr;
+    FootGrounding* feet = nullptr;
+};
+
+IKRig BuildIKRig(GameObject& root, const Humanoid& h, BipedIK& bodyIK) {
+    IKRig rig;
     auto child = [&](const char* name) -> GameObject& { return GameObject::Create(name, &root.transform()); };
     auto aim = [&](const char* name, std::initializer_list<Transform*> chain, Transform* end) {
         auto& solver = child(name).AddComponent<AimIK>();
         solver.SetChain(chain);
         solver.SetAimTransform(end);
         solver.weight = 0;
+        return &solver;
     };
-    aim(kSpineAimName, {h.bone(B::Spine), h.bone(B::Chest)}, h.bone(B::Chest));
-    aim(kRightHandAimName, {h.bone(B::Chest), h.bone(B::RightArm)}, h.bone(B::RightHand));
-    aim(kLeftHandAimName, {h.bone(B::Chest), h.bone(B::LeftArm)}, h.bone(B::LeftHand));
-    auto& look = child(kLookAtName).AddComponent<LookAtIK>();
-    look.SetBones({h.bone(B::Spine), h.bone(B::Chest)}, h.bone(B::Head));
-    look.weight = 0;
+    rig.spine = aim(kSpineAimName, {h.bone(B::Spine), h.bone(B::Chest)}, h.bone(B::Chest));
+    rig.rightHand = aim(kRightHandAimName, {h.bone(B::Chest), h.bone(B::RightArm)}, h.bone(B::RightHand));
+    rig.leftHand = aim(kLeftHandAimName, {h.bone(B::Chest), h.bone(B::LeftArm)}, h.bone(B::LeftHand));
+    rig.look = &child(kLookAtName).AddComponent<LookAtIK>();
+    rig.look->SetBones({h.bone(B::Spine), h.bone(B::Chest)}, h.bone(B::Head));
+    rig.look->weight = 0;
     for (BipedEffector hand : {BipedEffector::RightHand, BipedEffector::LeftHand}) {
         auto& recoil =
             child(hand == BipedEffector::RightHand ? "RecoilRight" : "RecoilLeft").AddComponent<Recoil>();
         recoil.SetIK(&bodyIK);
         recoil.effector = hand;
+        (hand == BipedEffector::RightHand ? rig.recoilRight : rig.recoilLeft) = &recoil;
     }
-    auto& feet = child(kFootGroundingName).AddComponent<FootGrounding>();
-    feet.SetLegs({{Ref<Transform>(h.bone(B::LeftThigh)), Ref<Transform>(h.bone(B::LeftShin)),
-                   Ref<Transform>(h.bone(B::LeftFoot))},
-                  {Ref<Transform>(h.bone(B::RightThigh)), Ref<Transform>(h.bone(B::RightShin)),
-                   Ref<Transform>(h.bone(B::RightFoot))}});
-    feet.pelvis = Ref<Transform>(h.bone(B::Hips));
-    feet.layers = GroundLayers().value;
-    feet.maxStep = 0.35f;
-    feet.weight = 0;
+    rig.feet = &child(kFootGroundingName).AddComponent<FootGrounding>();
+    rig.feet->SetLegs({{Ref<Transform>(h.bone(B::LeftThigh)), Ref<Transform>(h.bone(B::LeftShin)),
+                        Ref<Transform>(h.bone(B::LeftFoot))},
+                       {Ref<Transform>(h.bone(B::RightThigh)), Ref<Transform>(h.bone(B::RightShin)),
+                        Ref<Transform>(h.bone(B::RightFoot))}});
+    rig.feet->pelvis = Ref<Transform>(h.bone(B::Hips));
+    rig.feet->layers = GroundLayers().value;
+    rig.feet->maxStep = 0.35f;
+    return rig;
+}
+
+// The body animation's clips and mixers, made for the skin's height.
+void FillClips(CharacterAnimation& animation, const HumanoidClips& clips) {
+    animation._onGroundMixer = clips.onGround;
+    animation._onGroundMixerVelocity = PlayerTuning::kSpeed;
+    animation._onGroundStrafeMixer = clips.strafe;
+    animation._onGroundStrafeMixerVelocity = PlayerTuning::kStrafeSpeed;
+    animation._jumpStart = clips.jumpStartTransition;
+    animation._flipStart = clips.flipTransition;
+    animation._jumpLoop = clips.jumpLoop;
+    animation._jumpEnd = clips.jumpEndTransition;
+    animation._airbornEnd = clips.airborneEndTransition;
+    animation._getUpProne = clips.getUpProneTransition;
+    animation._getUpSupine = clips.getUpSupineTransition;
 }
 
 FeedbackPlayer& FeedbackObject(GameObject& skin, std::string_view name) {
@@ -109,13 +139,34 @@ void BuildSkin(GameObject& root, const SkinLook& look) {
     bodyIK.SetReferences(HumanoidBipedReferences(humanoid));
     bodyIK.weight = 0;
     holder.BodyIK = Ref<BipedIK>(&bodyIK);
-    BuildIKRig(root, humanoid, bodyIK);
+    IKRig ik = BuildIKRig(root, humanoid, bodyIK);
 
     // The body animation: disabled on the template, switched on by the character it joins.
     auto& animation = root.AddComponent<CharacterAnimation>();
     animation.AnimationMixer = Ref<AnimationPlayer>(humanoid.player);
+    animation._bodyIK = Ref<BipedIK>(&bodyIK);
+    FillClips(animation, MakeHumanoidClips(look.height));
+    animation._jumpPlayer = Ref<FeedbackPlayer>(&FeedbackObject(root, "JumpFeedback"));
+    animation._fallPlayer = Ref<FeedbackPlayer>(&FeedbackObject(root, "FallFeedback"));
     animation.SetEnabled(false);
     holder.CharacterAnimation = Ref<CharacterAnimation>(&animation);
+
+    // The aim layer: weapons hang from holders in the hands and turn the body with the aims.
+    auto& weapons = root.AddComponent<WeaponAnimationSystem>();
+    weapons.AnimationMixer = Ref<AnimationPlayer>(humanoid.player);
+    weapons.WeaponHolderRight =
+        Ref<Transform>(&GameObject::Create("WeaponHolderRight", humanoid.bone(B::RightHand)).transform());
+    weapons.WeaponHolderLeft =
+        Ref<Transform>(&GameObject::Create("WeaponHolderLeft", humanoid.bone(B::LeftHand)).transform());
+    weapons.SpineIkAim = Ref<AimIK>(ik.spine);
+    weapons.RightIkAim = Ref<AimIK>(ik.rightHand);
+    weapons.LeftIkAim = Ref<AimIK>(ik.leftHand);
+    weapons._lookAt = Ref<LookAtIK>(ik.look);
+    weapons._recoil = Ref<Recoil>(ik.recoilRight);
+    weapons._recoil2 = Ref<Recoil>(ik.recoilLeft);
+    weapons._bodyIK = Ref<BipedIK>(&bodyIK);
+    weapons.SetEnabled(false);
+    holder.WeaponAnimationSystem = Ref<WeaponAnimationSystem>(&weapons);
 
     auto& steps = root.AddComponent<FootfallStepFeedback>();
     steps._animationMixer = Ref<AnimationPlayer>(humanoid.player);
