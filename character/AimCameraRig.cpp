@@ -1,8 +1,11 @@
 #include "character/AimCameraRig.h"
 
 #include "engine/camera/ThirdPersonAim.h"
+#include "engine/camera/ThirdPersonFollow.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 
 #include <fmt/format.h>
 
@@ -13,6 +16,30 @@ InputAxis AimCameraRig::MomentaryAxis() {
     axis.range = Vector2(-1, 1);
     axis.restrictions = InputAxis::Momentary;
     return axis;
+}
+
+void AimCameraRig::InstallObstacleQuery() {
+    if (ThirdPersonFollow::defaultObstacleQuery()) return;
+    // The rig's cameras pull in where a sphere of the camera's size would meet a solid
+    // collider; objects carrying the camera's ignore tag (the player) never stop it.
+    ThirdPersonFollow::SetDefaultObstacleQuery([](const Vector3& origin, const Vector3& direction,
+                                                  float maxDistance, float radius, int layerMask,
+                                                  const std::string& ignoreTag, float& hitDistance) {
+        bool found = false;
+        for (const RaycastHit& hit : Physics::SphereCastAll(origin, radius, direction, maxDistance, layerMask,
+                                                            QueryTriggerInteraction::Ignore)) {
+            Collider* collider = hit.collider.get();
+            if (!collider) continue;
+            if (!ignoreTag.empty() && collider->gameObject().CompareTag(ignoreTag)) continue;
+            if (!found || hit.distance < hitDistance) hitDistance = hit.distance;
+            found = true;
+        }
+        return found;
+    });
+}
+
+void AimCameraRig::Awake() {
+    InstallObstacleQuery();
 }
 
 void AimCameraRig::GetInputAxes(std::vector<AxisDescriptor>& axes) {

@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "foundation/Korvane.h"
 
+#include <string>
 #include <vector>
 
 namespace Korvane {
@@ -26,7 +27,12 @@ public:
 
     VirtualCameraBase* ChooseCurrentCamera(const Vector3& worldUp, float deltaTime) override;
     void GetInputAxes(std::vector<AxisDescriptor>& axes) override;
+    void Awake() override;
     void Start() override;
+
+    // Gives the follow cameras' obstacle avoidance the physics world's sphere casts, unless
+    // a query is installed already.
+    static void InstallObstacleQuery();
 
 private:
     static InputAxis MomentaryAxis();

@@ -261,6 +261,37 @@ TEST(AimCameraRig, AMissingCameraOrControllerIsReportedByName) {
     }
 }
 
+TEST(AimCameraRig, ItsFollowCamerasPullInFrontOfWallsButNotOfIgnoredObjects) {
+    const struct {
+        const char* tag;
+        bool pulledIn;
+    } cases[] = {{"Untagged", true}, {"Player", false}};
+    for (const auto& k : cases) {
+        RigScene scene;
+        scene.Build(true);
+        VirtualCamera& free = scene.Child("Free", false, false);
+        scene.Child("Aim", true, true);
+        auto& follow = *free.GetComponent<ThirdPersonFollow>();
+        follow.damping = Vector3::zero;
+        follow.cameraDistance = 4;
+        follow.avoidObstacles.enabled = true;
+        follow.avoidObstacles.ignoreTag = "Player";
+        GameObject& wall = scene.world.Create("Wall");
+        wall.SetTag(k.tag);
+        wall.transform().SetPosition(Vector3(0, 0, -2.1f));
+        wall.AddComponent<BoxCollider>().SetSize(Vector3(10, 10, 0.2f));
+        scene.rig->gameObject().SetActive(true);
+        ASSERT_TRUE(ThirdPersonFollow::defaultObstacleQuery());
+
+        scene.world.Frames(3);
+        ASSERT_EQ(scene.rig->liveChild(), &free);
+        if (k.pulledIn)
+            EXPECT_LT(follow.currentDistance(), 2.0f) << k.tag;
+        else
+            EXPECT_FLOAT_EQ(follow.currentDistance(), 4.0f) << k.tag;
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // The zoom switch and the body claim
 
