@@ -19,6 +19,13 @@ namespace {
 float Wrap180(float angle) {
     return CharacterThirdPerson::NormalizeAngle(angle);
 }
+
+// The character's rotation as the simulation has it: the locomotion turns its body, and the
+// transform only catches up with the body later.
+Quaternion CharacterRotation(const CharacterThirdPerson& character) {
+    if (const engine::Rigidbody* body = character.rigidbody()) return body->rotation();
+    return character.transform().rotation();
+}
 } // namespace
 
 std::function<float()> PlayerAimController::LookInput(AxisHint hint) {
@@ -116,7 +123,7 @@ void PlayerAimController::PostUpdate() {
     // The body turned on its own: keep the view where it was and read the axes back from it.
     transform().SetRotation(_desiredWorldRotation);
     Vector3 delta =
-        (Quaternion::Inverse(character->transform().rotation()) * _desiredWorldRotation).eulerAngles();
+        (Quaternion::Inverse(CharacterRotation(*character)) * _desiredWorldRotation).eulerAngles();
     VerticalLook.value = Wrap180(delta.x);
     HorizontalLook.value = Wrap180(delta.y);
 }
@@ -134,7 +141,7 @@ void PlayerAimController::SetLookDirection(const Vector3& direction) {
     CharacterThirdPerson* character = _characterController.get();
     if (!character) return;
     Quaternion relative =
-        Quaternion::Inverse(character->transform().rotation()) * Quaternion::LookRotation(direction);
+        Quaternion::Inverse(CharacterRotation(*character)) * Quaternion::LookRotation(direction);
     Vector3 euler = relative.eulerAngles();
     HorizontalLook.value = HorizontalLook.ClampValue(euler.y);
     VerticalLook.value = VerticalLook.ClampValue(Wrap180(euler.x));

@@ -42,10 +42,10 @@ public:
     PlayerAimController* aim = nullptr;
     Transform* core = nullptr;
 
-    void Build(Mode mode) {
+    void Build(Mode mode, bool withBody = false) {
         Ground();
         MainCamera();
-        c = &Character(Vector3(0, 1, 0), false);
+        c = &Character(Vector3(0, 1, 0), withBody);
         GameObject& object = world.Create("AimCore", &c->transform());
         object.SetActive(false);
         core = &object.transform();
@@ -88,16 +88,28 @@ TEST_F(AimTest, InStrafeTheBodyTurnsUnderAViewThatKeepsItsWorldDirection) {
     EXPECT_NEAR(aim->HorizontalLook.value, Wrap(core->localEulerAngles().y), 1e-2f);
 }
 
-TEST_F(AimTest, DecoupledTheBodyTurnsToItsMovementAndTheViewStaysPut) {
-    Build(Mode::Decoupled);
-    c->InputMovement = Vector2(1, 0);
-    world.FixedSteps(10);
-    ASSERT_FALSE(c->IsStrafing());
-    float bodyYaw = Wrap(Yaw(*c));
-    EXPECT_GT(bodyYaw, 30.0f);
-    EXPECT_NEAR(WorldYaw(), 0, 1e-2f);
-    EXPECT_NEAR(aim->HorizontalLook.value, -bodyYaw, 1e-2f);
-    EXPECT_NEAR(aim->VerticalLook.value, 0, 1e-2f);
+TEST(AimController, DecoupledTheBodyTurnsToItsMovementAndTheViewStaysPut) {
+    const struct {
+        const char* view;
+        bool body;
+    } cases[] = {{"no body", false}, {"a rigid body", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.view);
+        AimScene scene;
+        scene.Build(Mode::Decoupled, k.body);
+        scene.c->InputMovement = Vector2(1, 0);
+        scene.world.FixedSteps(10);
+        ASSERT_FALSE(scene.c->IsStrafing());
+        float bodyYaw = Wrap(AimScene::Yaw(*scene.c));
+        EXPECT_GT(bodyYaw, 30.0f);
+        EXPECT_NEAR(scene.WorldYaw(), 0, 1e-2f);
+        EXPECT_NEAR(scene.aim->HorizontalLook.value, -bodyYaw, 1e-2f);
+        EXPECT_NEAR(scene.aim->VerticalLook.value, 0, 1e-2f);
+        // The next step starts from the axes: the view is still where it was.
+        scene.c->InputMovement = Vector2::zero;
+        scene.world.FixedSteps(3);
+        EXPECT_NEAR(scene.WorldYaw(), 0, 1e-2f);
+    }
 }
 
 TEST_F(AimTest, SetLookDirectionReadsTheDirectionRelativeToTheCharacter) {
