@@ -404,12 +404,15 @@ TEST_F(BodyTest, TheRagdollsFallStateIsThereOnTheSkinWornWhenTheRagdollFalls) {
     world.Frames(1);
     ASSERT_TRUE(body->BodyStateMachine.HasState<RagdollFallBehaviour::Fall>());
 
+    // A weak handle: the new skin's animation may reuse the old one's memory.
+    Ref<CharacterAnimation> first(body);
     character->ChangeSkin(&PlayerSkin());
     world.Frames(1);
     character->ChangeSkin(&AnimatedSkin());
     world.Frames(1);
     CharacterAnimation* now = character->characterAnimation();
-    ASSERT_NE(now, body);
+    ASSERT_FALSE(first) << "the first skin's animation is gone";
+    ASSERT_NE(now, nullptr);
     EXPECT_NO_THROW(puppet.SwitchToBehaviour("Fall"));
     EXPECT_TRUE(now->BodyStateMachine.IsIn<RagdollFallBehaviour::Fall>());
     EXPECT_EQ(&fall.SFall()->Initializer, now);
