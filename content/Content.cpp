@@ -4,6 +4,7 @@
 #include "character/ItemsUnlocker.h"
 #include "content/Items.h"
 #include "content/Layers.h"
+#include "content/Legs.h"
 #include "content/Level.h"
 #include "content/Player.h"
 #include "content/Skins.h"
@@ -12,9 +13,15 @@
 #include "engine/core/World.h"
 #include "engine/platform/Services.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/AnalyticsSender.h"
 #include "foundation/Boot.h"
 #include "foundation/DataUpdater.h"
+#include "interface/ads/AdsInit.h"
+#include "interface/hud/DarkCanvas.h"
 
 namespace content {
 
@@ -57,6 +64,30 @@ void BuildBootScene() {
     auto& runtime = sync.AddComponent<Korvane::LocalizationSyncRuntime>();
     runtime.TableId = localization ? localization->document : "";
     runtime.Sheets = SheetsOf(localization);
+
+    GameObject& ads = GameObject::Create("AdsInit");
+    ads.AddComponent<Korvane::Network::AdsInit>();
+}
+
+// The full-screen black the respawn fades through, clear until a fade starts.
+void BuildDarkCanvas() {
+    GameObject& object = CreateUIObject("DarkCanvas");
+    object.SetActive(false);
+    auto& canvas = object.AddComponent<Canvas>();
+    canvas.sortingOrder = 100;
+    auto& group = object.AddComponent<CanvasGroup>();
+    group.alpha = 0;
+    group.blocksRaycasts = false;
+    GameObject& black = CreateUIObject("Black", &object.transform());
+    RectTransform& rect = GetRectTransform(black);
+    rect.SetAnchors(Vector2::zero, Vector2::one);
+    rect.SetOffsetMin(Vector2::zero);
+    rect.SetOffsetMax(Vector2::zero);
+    auto& image = black.AddComponent<Image>();
+    image.color = Color::black;
+    image.raycastTarget = false;
+    object.AddComponent<DarkCanvas>()._canvasGroup = Ref<CanvasGroup>(&group);
+    object.SetActive(true);
 }
 
 void BuildGameScene() {
@@ -78,6 +109,7 @@ void BuildGameScene() {
 
     BuildLevel();
     BuildPlayer();
+    BuildDarkCanvas();
 }
 
 // The look shared by every view of the game: sky and ambient light.
@@ -92,6 +124,7 @@ void BuildResourcesScene() {
 void RegisterAll() {
     SetUpLayers();
     RegisterSkins();
+    RegisterLegs();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);

@@ -26,6 +26,8 @@ struct PlayerTuning {
 // The object names the game scene gives the player's parts.
 inline constexpr const char* kPlayerRigName = "PlayerRig";
 inline constexpr const char* kCharacterName = "Character";
+// The tag of the character's object: the cameras' obstacle checks pass through it.
+inline constexpr const char* kPlayerTag = "Player";
 
 // Builds the player into the open scene: the rig with health, ragdoll, input, teleport
 // and the character (capsule body, legs, skin holder, aim core), and the cameras that
