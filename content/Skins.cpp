@@ -33,6 +33,9 @@ namespace {
 
 using B = HumanoidBone;
 
+// Hit points per unit of impulse when a bone strikes something hard.
+constexpr float kBoneImpactDamage = 0.05f;
+
 // The skin's IK rig, all at rest until something drives it: aim chains for the spine and both
 // arms and the head's look-at (the aim layer's), a recoil kick on each hand through the body
 // IK, and foot grounding on the level's solid layers.
@@ -120,6 +123,8 @@ void BuildSkin(GameObject& root, const SkinLook& look) {
         part._rigidbody = Ref<Rigidbody>(bone.body);
         part._collider = Ref<Collider>(bone.collider);
         part._defaultLayer = kBoneLayer;
+        // A bad fall hurts (a few points per bone that strikes) without killing outright.
+        part._damageMultiplier = kBoneImpactDamage;
         holder.RagdollParts.emplace_back(&part);
     }
     holder.Hips = Ref<Rigidbody>(humanoid.body(B::Hips));

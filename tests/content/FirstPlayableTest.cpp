@@ -1,6 +1,7 @@
 // The first playable course, booted through the real start-up chain and played with the
 // keyboard: hover at the start, run north, jump onto the platform, catch the rail from a
-// jump and ride it up, fall off its end hard enough to go limp, get up, walk into the pit.
+// jump and ride it up, fall off its end hard enough to go limp, get up, walk into the pit and
+// come back at a spawn point.
 #include "character/PlayerTP.h"
 #include "content/Level.h"
 #include "content/Player.h"
@@ -39,7 +40,7 @@ protected:
     GameSession g;
 };
 
-TEST_F(FirstPlayable, TheCourseFromTheStartToThePit) {
+TEST_F(FirstPlayable, TheCourseFromTheStartToThePitAndTheRespawn) {
     const float rest = PlayerTuning::kRestHeight;
     const Vector3 start = LevelLayout::kSpawnPoints[0];
 
@@ -92,6 +93,45 @@ TEST_F(FirstPlayable, TheCourseFromTheStartToThePit) {
     ASSERT_TRUE(g.RunUntil([&] { return g.ragdoll->IsActive; }, 3)) << "a hard landing";
     EXPECT_TRUE(g.character->StateMachine.IsIn<C::DisabledState>());
     EXPECT_FALSE(g.health->IsDead) << "a fall is not deadly";
+
+    // It lies still, the staged stop brings the capsule under the hips, the get-up plays and
+    // the character hovers again where it fell, hurt but alive.
+    ASSERT_TRUE(g.RunUntil([&] { return !g.ragdoll->IsActive; }, 10)) << "the ragdoll settles and stops";
+    ASSERT_TRUE(g.RunUntil([&] { return !g.character->StateMachine.IsIn<C::DisabledState>(); }, 4))
+        << "gets up";
+    EXPECT_EQ(g.character->controlLocks(), 0);
+    EXPECT_LT(g.health->HP, static_cast<int>(PlayerTuning::kHealth)) << "the bones took the fall";
+    EXPECT_FALSE(g.health->IsDead);
+    g.Run(0.5f);
+    EXPECT_TRUE(g.character->IsGrounded);
+    EXPECT_NEAR(g.position().y, rest, 0.03f);
+
+    // On into the pit: the death trigger kills, and the respawn puts the character back at a
+    // spawn point, whole and invulnerable for ten seconds.
+    g.input().Press("<Keyboard>/w");
+    ASSERT_TRUE(g.RunUntil([&] { return g.health->IsDead; }, 4)) << "the pit kills";
+    g.input().Release("<Keyboard>/w");
+    EXPECT_LT(g.position().y, 0) << "down in the pit";
+    ASSERT_TRUE(g.RunUntil([&] { return !g.health->IsDead; }, 20)) << "the respawn sequence ends";
+    const float respawned = Time::time();
+    ASSERT_TRUE(g.RunUntil([&] { return !g.character->StateMachine.IsIn<C::DisabledState>(); }, 2));
+    g.Run(1);
+    const Vector3 at = g.position();
+    float nearest = 1e9f;
+    for (const Vector3& point : LevelLayout::kSpawnPoints)
+        nearest = std::min(nearest, Vector3::Distance(Vector3(at.x, 0, at.z), Vector3(point.x, 0, point.z)));
+    EXPECT_LT(nearest, 0.05f) << "at a spawn point";
+    EXPECT_NEAR(at.y, rest, 0.03f);
+    EXPECT_EQ(g.health->HP, static_cast<int>(PlayerTuning::kHealth));
+    EXPECT_TRUE(g.health->IsInvul);
+    g.health->ApplyDamage(30);
+    EXPECT_EQ(g.health->HP, static_cast<int>(PlayerTuning::kHealth)) << "invulnerable";
+    g.Run(respawned + 9.5f - Time::time());
+    EXPECT_TRUE(g.health->IsInvul);
+    g.Run(1);
+    EXPECT_FALSE(g.health->IsInvul) << "for ten seconds";
+    EXPECT_FALSE(g.ragdoll->IsActive);
+    EXPECT_EQ(g.world.log().Count(LogLevel::Error), 0);
 }
 
 } // namespace
