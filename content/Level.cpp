@@ -164,17 +164,17 @@ void BuildRail(Transform& level, const Palette& colours) {
         bar.transform().SetLocalScale(Vector3(0.08f, 0.08f, span.Magnitude() + 0.02f));
         previous = next;
     }
-    // Posts holding the rail's two ends.
+    // Posts holding the rail's two ends, off to the side so a rider falls clear of them.
     for (const Vector3& end : {L::kRailPoints.front(), L::kRailPoints.back()}) {
         GameObject& post =
             CreatePrimitive(PrimitiveType::Cube, "RailPost", &object.transform(), colours.metal);
         post.SetStatic(true);
-        post.transform().SetPosition(Vector3(end.x + 0.6f, end.y / 2, end.z));
+        post.transform().SetPosition(Vector3(end.x + 1.5f, end.y / 2, end.z));
         post.transform().SetLocalScale(Vector3(0.12f, end.y, 0.12f));
         GameObject& arm = CreatePrimitive(PrimitiveType::Cube, "RailArm", &object.transform(), colours.metal);
         arm.SetStatic(true);
-        arm.transform().SetPosition(Vector3(end.x + 0.3f, end.y, end.z));
-        arm.transform().SetLocalScale(Vector3(0.6f, 0.08f, 0.08f));
+        arm.transform().SetPosition(Vector3(end.x + 0.75f, end.y, end.z));
+        arm.transform().SetLocalScale(Vector3(1.5f, 0.08f, 0.08f));
     }
 }
 
