@@ -41,8 +41,8 @@ void BuildDefaultLegs(GameObject& root) {
     Tune(root.AddComponent<DefaultLeg>(), PlayerTuning::kSpeed, PlayerTuning::kJumpPower);
 }
 
-// One jet per leg, on the thigh: a thruster over the shin with a glowing nozzle. The left
-// copy is the right one mirrored.
+// One jet per leg in place of it, hanging from the hip joint: a thruster with a glowing
+// nozzle. The left copy is the right one mirrored.
 void BuildJetLegs(GameObject& root) {
     auto& jets = root.AddComponent<JetLegs>();
     Tune(jets, 6.5f, 7.5f);
@@ -50,7 +50,7 @@ void BuildJetLegs(GameObject& root) {
     auto metal = Material::Create(ShaderKind::Lit, Color(0.3f, 0.32f, 0.36f, 1));
     auto glow = Material::Create(ShaderKind::Unlit, Color(0.4f, 0.85f, 1.0f, 1));
     GameObject& thruster = Part(root.transform(), PrimitiveType::Cylinder, "Thruster",
-                                Vector3(0.03f, -0.55f, -0.1f), Vector3(0.13f, 0.22f, 0.13f), metal);
+                                Vector3(0.02f, -0.22f, 0), Vector3(0.16f, 0.24f, 0.16f), metal);
     Part(thruster.transform(), PrimitiveType::Sphere, "Nozzle", Vector3(0, -1.05f, 0),
          Vector3(0.8f, 0.25f, 0.8f), glow);
     auto& mirror = root.AddComponent<TransformMirror>();
