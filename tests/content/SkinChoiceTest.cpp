@@ -1,7 +1,9 @@
 #include "character/CharRenderersController.h"
 #include "character/CharacterReferencesHolder.h"
 #include "character/InventoryController.h"
+#include "character/LegsController.h"
 #include "character/Skin.h"
+#include "content/Legs.h"
 #include "content/Skins.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SqliteSettingsStore.h"
@@ -32,7 +34,7 @@ struct Launch {
     GameSession session;
 };
 
-TEST(SkinChoice, TheEquippedSkinSurvivesARestartOnTheSameDataFolder) {
+TEST(SkinChoice, TheEquippedSkinAndLegsSurviveARestartOnTheSameDataFolder) {
     engine::testing::TempFolder folder("skins");
     {
         Launch first(folder);
@@ -44,9 +46,17 @@ TEST(SkinChoice, TheEquippedSkinSurvivesARestartOnTheSameDataFolder) {
         first.session.world.Frames(2);
         EXPECT_EQ(first.wornTemplate(), content::kScoutSkin.templateName);
         EXPECT_EQ(Prefs::GetString(CharacterController::_equipedSkin), content::kScoutSkin.itemId);
+        first.session.character->_legsController->SetImplant(
+            InventoryController::GetItemS(content::kJetLegs.itemId));
+        first.session.world.Frames(2);
     }
     Launch second(folder);
     EXPECT_EQ(second.wornTemplate(), content::kScoutSkin.templateName);
+    second.session.world.Frames(2);
+    LegsImplant* legs = second.session.character->_legsController->Implant.get();
+    ASSERT_NE(legs, nullptr);
+    ASSERT_NE(legs->Data, nullptr) << "a fitted implant, not the slot's own";
+    EXPECT_EQ(legs->Data->ItemId, content::kJetLegs.itemId);
     EXPECT_EQ(second.session.world.log().Count(LogLevel::Error), 0);
 }
 
