@@ -4,6 +4,7 @@
 #include "character/PlayerTP.h"
 #include "character/Rail.h"
 #include "content/Layers.h"
+#include "content/Player.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
@@ -67,6 +68,31 @@ TEST(Level, TheDeathTriggerFillsThePitsLowerHalf) {
     ASSERT_TRUE(g.RunUntil([&] { return g.health->IsDead; }, 3));
     EXPECT_LT(g.position().y, 0);
     EXPECT_GT(g.position().y, LevelLayout::kPitFloor);
+}
+
+// The ramp and the flight of steps carry the hovering character up onto their platforms.
+TEST(Level, TheRampAndTheStepsLeadUpToTheirPlatforms) {
+    const struct {
+        const char* way;
+        Vector3 from;
+        float untilZ;
+        float top;
+    } cases[] = {{"ramp", Vector3(-12, 1, 0), 12, 2}, {"steps", Vector3(12, 1, 0), 8, 1.2f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.way);
+        GameSession g;
+        g.Boot();
+        g.Run(1.5f);
+        g.body().SetPosition(k.from);
+        g.Run(0.5f);
+        g.input().Press("<Keyboard>/w");
+        EXPECT_TRUE(g.RunUntil([&] { return g.position().z > k.untilZ; }, 4)) << "not held up on the way";
+        g.input().Release("<Keyboard>/w");
+        g.Run(1);
+        EXPECT_TRUE(g.character->IsGrounded);
+        EXPECT_NEAR(g.position().y, k.top + content::PlayerTuning::kRestHeight, 0.05f);
+        EXPECT_FALSE(g.ragdoll->IsActive);
+    }
 }
 
 } // namespace
