@@ -111,4 +111,29 @@ TEST(PlayerCameras, TheMouseTurnsTheViewAndTheRunFollowsIt) {
     EXPECT_NEAR(CharacterThirdPerson::TopDownLength(g.body().velocity()), PlayerTuning::kSpeed, 0.1f);
 }
 
+// Going limp again right after getting up, and again, each time ends on the feet: every
+// get-up plays its clip from the start, and its end gives the control back.
+TEST(PlayerRagdoll, EveryGetUpEndsStandingAlsoRightAfterTheLastOne) {
+    GameSession g;
+    g.Boot();
+    g.Run(2);
+    auto tap = [&](const char* key) {
+        g.input().Press(key);
+        g.world.Frames(1);
+        g.input().Release(key);
+    };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        tap("<Keyboard>/z");
+        ASSERT_TRUE(g.RunUntil([&] { return g.ragdoll->IsActive; }, 0.5f));
+        g.Run(0.4f);
+        tap("<Keyboard>/space");
+        EXPECT_TRUE(g.RunUntil(
+            [&] { return !g.character->StateMachine.IsIn<CharacterThirdPerson::DisabledState>(); }, 4))
+            << "stands up again";
+        EXPECT_EQ(g.character->controlLocks(), 0);
+        EXPECT_FALSE(g.character->IsMovementLocked);
+    }
+}
+
 } // namespace
