@@ -1,5 +1,6 @@
 #include "character/CharRenderersController.h"
 
+#include "character/BodySkin.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
@@ -53,6 +54,13 @@ void CharRenderersController::RemoveAdditionalRenderer(CharRendererElements elem
         if (Renderer* extra = _additionalRenderers[i].get()) Object::Destroy(extra->gameObject());
     }
     _additionalRenderers[i] = nullptr;
+}
+
+void CharRenderersController::ReplaceCurrentSkin(BodySkin* newSkin) {
+    // The slots take one replacement at a time: the outfit shown now gives them back first.
+    if (BodySkin* current = _currentSkin.get()) current->Hide();
+    _currentSkin = Ref<BodySkin>(newSkin);
+    if (newSkin) newSkin->Show(*this);
 }
 
 SkinnedMeshRenderer* CharRenderersController::GetSkinnedMesh() const {

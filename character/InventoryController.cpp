@@ -1,9 +1,13 @@
 #include "character/InventoryController.h"
 
+#include "character/CharacterInput.h"
 #include "character/ItemsUnlocker.h"
+#include "character/LegsController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
+#include "weapons/CharacterWeaponController.h"
 
 #include <fmt/format.h>
 
@@ -66,6 +70,43 @@ void InventoryController::AddItem(std::string_view id) {
     if (found == ItemsData.end()) return;
     OnItemUnlocked->Invoke(found->first);
     found->second->SetIsAvailable(true);
+}
+
+void InventoryController::SetPurchasedItem(std::string_view id) {
+    if (ItemsData.find(id) == ItemsData.end()) return;
+    AddAndSetItem(id);
+}
+
+GameObject* InventoryController::PlayerObject() {
+    CharacterInput* player = CharacterInput::Player();
+    return player ? &player->gameObject() : nullptr;
+}
+
+void InventoryController::AddAndSetItem(std::string_view id) {
+    AddItemS(id);
+    AbstractItemData* record = GetItemDataS(id);
+    GameObject* player = PlayerObject();
+    if (!record || !player || !record->ItemTemplate || !record->ItemTemplate->valid()) return;
+    GameObject& prototype = World::Current().Prototype(*record->ItemTemplate);
+    if (prototype.GetComponent<AbstractWeapon>()) {
+        if (auto* weapon = dynamic_cast<WeaponData*>(record))
+            CharacterWeaponController::CreateAndChangeWeapon(*weapon);
+    } else if (prototype.GetComponent<LegsImplant>()) {
+        if (auto* legs = player->GetComponentInChildren<LegsController>())
+            legs->SetImplant(record->ItemTemplate);
+    }
+}
+
+void InventoryController::ResetDefaultWeaponS() {
+    InventoryController* registry = Instance();
+    if (!registry || !registry->_defaultWeapon) return;
+    // The default weapon is named by its template; its record is the one that makes it.
+    for (auto& [id, record] : registry->ItemsData) {
+        if (record->ItemTemplate != registry->_defaultWeapon) continue;
+        if (auto* weapon = dynamic_cast<WeaponData*>(record))
+            CharacterWeaponController::CreateAndChangeWeapon(*weapon);
+        return;
+    }
 }
 
 const Template* InventoryController::GetItemS(std::string_view id) {

@@ -29,6 +29,17 @@ public:
     static void AddItemS(std::string_view id);
 
     void AddItem(std::string_view id);
+    // The unlock handler of a purchase: an identifier the registry holds is made available
+    // and equipped.
+    void SetPurchasedItem(std::string_view id);
+    // Makes the item available and equips it on the player (CharacterInput::Player) when it is
+    // a weapon or a leg implant; any other item is only made available.
+    static void AddAndSetItem(std::string_view id);
+    // Puts the default weapon back into the player's hands.
+    static void ResetDefaultWeaponS();
+    // The object of CharacterInput::Player, through which items reach the player; nullptr
+    // while there is no player.
+    static GameObject* PlayerObject();
 
     void Awake() override;
     void OnDestroy() override;

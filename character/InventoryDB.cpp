@@ -1,6 +1,13 @@
 #include "character/InventoryDB.h"
 
+#include "character/CharacterController.h"
+#include "character/CharacterInput.h"
+#include "character/Skin.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "weapons/CharacterWeaponController.h"
+#include "world/building/BTS_Controller.h"
+#include "world/building/BTS_Object.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +24,42 @@ void AbstractItemData::Deselect() {
     if (!_isSelected) return;
     _isSelected = false;
     OnChangeSelection.Invoke(false);
+}
+
+void WeaponData::Select() {
+    AbstractItemData::Select();
+    CharacterWeaponController::CreateAndChangeWeapon(*this);
+    // A weapon that cannot build closes the building tool.
+    if (!CanBuild) Building::BTS_Controller::ExitS();
+}
+
+namespace {
+
+// `item` when its template carries a T, else none.
+template <class T>
+const Template* TemplateWith(const Template* item) {
+    if (!item || !item->valid()) return nullptr;
+    return World::Current().Prototype(*item).GetComponent<T>() ? item : nullptr;
+}
+
+} // namespace
+
+// Each kind's action runs on every selection, also when the record was already selected.
+void SkinData::Select() {
+    AbstractItemData::Select();
+    CharacterInput* player = CharacterInput::Player();
+    CharacterController* character = player ? player->characterController() : nullptr;
+    if (character) character->ChangeSkin(TemplateWith<Skin>(ItemTemplate));
+}
+
+void Prop::Select() {
+    AbstractItemData::Select();
+    Building::BTS_Controller::SetObjectS(TemplateWith<Building::BTS_Object>(ItemTemplate));
+}
+
+void BotData::Select() {
+    AbstractItemData::Select();
+    Building::BTS_Controller::SetObjectS(TemplateWith<Building::BotAsBuilding>(ItemTemplate));
 }
 
 namespace {

@@ -43,16 +43,30 @@ class WeaponData : public AbstractItemData {
 public:
     bool IsAkimbo = false;
     bool CanBuild = false;
+
+    // Selects the record and puts its weapon into the player's hands.
+    void Select() override;
 };
 
+// Selecting a skin record dresses the player in it.
 class SkinData : public AbstractItemData {
 public:
     std::string SkinIco;
+
+    void Select() override;
 };
 
-class Prop : public AbstractItemData {};
+// Selecting a prop or bot record hands its template to the building tool (none when the
+// template is not buildable as that kind).
+class Prop : public AbstractItemData {
+public:
+    void Select() override;
+};
 
-class BotData : public AbstractItemData {};
+class BotData : public AbstractItemData {
+public:
+    void Select() override;
+};
 
 // An item database: an ordered list of records of any kind.
 class InventoryDB : public Asset {

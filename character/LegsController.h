@@ -1,57 +1,76 @@
 #pragma once
 
-#include "character/AbstractItem.h"
+#include "character/LegsImplant.h"
+#include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+
+#include <array>
 
 namespace Korvane {
 
+class CharacterReferencesHolder;
 class CharacterThirdPerson;
-class LegsController;
+class CharRenderersController;
 
-// A leg implant: the item whose numbers the locomotion reads at every use. Equipping
-// implants (placing them on the skin's legs, hiding the leg meshes, storing the choice)
-// comes with the legs work; what is here is what the locomotion needs.
-class LegsImplant : public AbstractItem {
-public:
-    // The values a newly made implant carries; the locomotion also falls back on them
-    // while no implant is fitted.
-    static constexpr float kDefaultSpeed = 3;
-    static constexpr float kDefaultStrafeSpeed = 3;
-    static constexpr float kDefaultJumpPower = 5;
-    static constexpr float kDefaultHoverHeight = 1;
-    static constexpr float kDefaultHoverSpring = 1;
-    static constexpr float kDefaultHoverDamper = 1;
-    static constexpr float kDefaultTurnSpeedDegPerSec = 180;
-
-    bool IsUsingFullLegs = false;
-    SceneEvent<GameObject*> OnSetup;
-    SceneEvent<> OnImplantRemoved;
-
-    float Speed = kDefaultSpeed;
-    float StrafeSpeed = kDefaultStrafeSpeed;
-    float _JumpPower = kDefaultJumpPower;
-    float HoverHeight = kDefaultHoverHeight;
-    float HoverSpring = kDefaultHoverSpring;
-    float HoverDamper = kDefaultHoverDamper;
-    float SpherecastRadius = 0.1f;
-    float TurnSpeedDegPerSec = kDefaultTurnSpeedDegPerSec;
-
-    virtual void Setup(CharacterThirdPerson& character, LegsController& legsController);
-    virtual void Run(CharacterThirdPerson&) {}
-    virtual void Disable() { OnImplantRemoved.Invoke(); }
-};
-
-// The character's leg slot: holds the implant the locomotion reads.
+// The character's leg slot, on the player's root object. It holds the implant whose numbers
+// the locomotion reads (`Implant`): the implant set in the editor until another is
+// equipped, the copy placed on the skin's legs while one is fitted, and the editor's again
+// once the default legs are chosen. It follows skin changes: a fitted implant is placed on
+// the new skin's bones and set up again there.
 class LegsController : public Component {
 public:
-    // Never empty while the character moves, once the legs work fills it; until then the
-    // locomotion reads the implant defaults.
-    Ref<LegsImplant> Implant;
-};
+    // Settings key of the item identifier of the last implant equipped.
+    static constexpr const char* _equipedLegs = "equipedLegs";
 
-inline void LegsImplant::Setup(CharacterThirdPerson&, LegsController& legsController) {
-    OnSetup.Invoke(&legsController.gameObject());
-}
+    // The implant in force; never a destroyed one.
+    Ref<LegsImplant> Implant;
+    // The skin's bones the implant copies go under (set in the editor, and taken from every
+    // new skin).
+    Ref<Transform> _rightLeg;
+    Ref<Transform> _leftLeg;
+    Ref<Transform> _hips;
+    Ref<Transform> Spine;
+    // The skin's renderer slots, whose leg slots a fitted implant hides.
+    Ref<CharRenderersController> _renderersController;
+    // Passed to the implant's Setup and Run (the character on this object when not set).
+    Ref<CharacterThirdPerson> _character;
+    // The copies placed by the last equip: the right (or full) one, and the left one.
+    std::array<Ref<GameObject>, 2> _currentLegImplants;
+
+    // The object holding the skin's foot-grounding IK.
+    GameObject* FootGroundingObject() const { return _footGroundingObject.get(); }
+    void SetFootGroundingObject(GameObject* object) { _footGroundingObject = Ref<GameObject>(object); }
+
+    // Equips a leg implant template: the current one is disabled and its copies go, the leg
+    // meshes show; then, unless the template is none, no implant or the default legs, the
+    // meshes hide again, the new copies are placed, the right (or full) copy is set up and
+    // becomes `Implant`, and the template's identifier is stored.
+    void SetImplant(const Template* implant);
+    // Shows the skin's leg meshes again.
+    void RemoveImplants();
+    // Takes the leg, spine and hip bones from a skin's references.
+    void AttachFromHolder(CharacterReferencesHolder& references);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    CharacterThirdPerson* character() const { return _character.get(); }
+    bool IsPlacedCopy(const LegsImplant& implant) const;
+    void OnSkinChanged(CharacterReferencesHolder& references);
+    Transform& PlaceUnder(const Ref<Transform>& bone);
+
+    Ref<GameObject> _footGroundingObject;
+    // The implant in force while none is fitted: the one the editor set.
+    Ref<LegsImplant> _editorImplant;
+    // The template of the fitted implant (none while the editor's is in force).
+    const Template* _fittedTemplate = nullptr;
+    Subscription _skinChanged;
+};
 
 } // namespace Korvane

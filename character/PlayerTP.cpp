@@ -1,9 +1,11 @@
 #include "character/PlayerTP.h"
 
+#include "actors/titans/TitanController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "foundation/TimersHelper.h"
+#include "interface/ads/EnableAdsByTimer.h"
 
 #include <fmt/format.h>
 
@@ -80,7 +82,30 @@ void PlayerTP::RandomTP() {
         if (_controllerRB) Telepotr(&_controllerRB->transform(), false);
         return;
     }
-    Telepotr(point, false);
+    if (!_controllerRB || _controllerRB->gameObject().activeInHierarchy()) {
+        Telepotr(point, false);
+        return;
+    }
+    // The character is hidden while the player rides a titan: the titan goes instead.
+    if (TitanController* titan = TitanController::LastTitan()) {
+        if (Rigidbody* body = titan->rigidbody()) {
+            body->SetPosition(point->position());
+            body->SetRotation(point->rotation());
+        } else {
+            titan->transform().SetPositionAndRotation(point->position(), point->rotation());
+        }
+    }
+}
+
+void PlayerTP::RandomTPWithAds() {
+    RandomTPWithAdsAsync().Forget(this);
+}
+
+Task<> PlayerTP::RandomTPWithAdsAsync() {
+    RandomTP();
+    co_await Delay(1000);
+    EnableAdsByTimer* pacer = EnableAdsByTimer::Instance();
+    if (pacer && pacer->CurrentTimer < 30) pacer->ForceShow();
 }
 
 } // namespace Korvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/async/Behaviour.h"
+#include "engine/async/Task.h"
 #include "engine/core/Static.h"
 #include "engine/physics/Rigidbody.h"
 #include "foundation/Korvane.h"
@@ -40,8 +41,13 @@ public:
     Routine TPProgress(Ref<Transform> point, bool keepKinematicMode);
     void SetKinematic();
     void Activate();
-    // A random spawn point; the character's own place when the level has none.
+    // A random spawn point for the character, or for the titan the player rides; the
+    // character's own place when the level has none.
     void RandomTP();
+    // The manual respawn: the random teleport, and a second later the next ad break is
+    // pulled forward when it is less than half a minute away.
+    void RandomTPWithAds();
+    Task<> RandomTPWithAdsAsync();
 
     void Awake() override;
     void Start() override;

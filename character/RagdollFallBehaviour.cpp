@@ -50,9 +50,13 @@ void RagdollFallBehaviour::OnInitiate() {
     Log::Info("AddFall");
     CharacterAnimation* animation = _characterAnimation.get();
     if (!animation) return;
-    auto fall = std::make_unique<Fall>(*animation, *this);
-    _fall = fall.get();
-    animation->AddExternalState(std::move(fall));
+    // Every later skin's body animation gets a fall state of its own.
+    animation->AddExternalState(*this, [this](CharacterAnimation& target) {
+        auto fall = std::make_unique<Fall>(target, *this);
+        _fall = fall.get();
+        _characterAnimation = Ref<CharacterAnimation>(&target);
+        return fall;
+    });
 }
 
 void RagdollFallBehaviour::OnActivate() {

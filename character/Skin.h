@@ -6,8 +6,8 @@
 namespace Korvane {
 
 // A character skin: an item template that the character instantiates under its skin holder
-// and removes again on the next skin change. The skin's renderers, armour and outfits come
-// with the skins work; the character relies only on the removal below.
+// and removes again on the next skin change. Its visible body is split into the renderer
+// slots of its CharRenderersController; outfits and armour hang below it.
 class Skin : public AbstractItem {
 public:
     // The hip bone's object: the ragdoll takes it out of the skin's hierarchy while the

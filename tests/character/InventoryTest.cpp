@@ -1,7 +1,10 @@
 #include "character/InventoryController.h"
 #include "character/ItemsUnlocker.h"
 #include "engine/platform/SqliteSettingsStore.h"
+#include "tests/character/PlayerRig.h"
 #include "tests/support/TestWorld.h"
+#include "world/building/BTS_Controller.h"
+#include "world/building/BTS_Object.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -136,4 +139,103 @@ TEST(InventoryTest, ADatabaseNameOfTheWrongKindKeepsTheSourceName) {
     }
     EXPECT_EQ(world.log().Count(LogLevel::Error), 2);
     EXPECT_TRUE(world.log().Contains(LogLevel::Error, "\"name\" is not a text"));
+}
+
+namespace {
+
+using Korvane::Building::BTS_Controller;
+
+const Template& Buildable(const char* name, int kind) {
+    return Template::Register(name, [kind](GameObject& root) {
+        if (kind == 1) root.AddComponent<Korvane::Building::BTS_Object>();
+        if (kind == 2) root.AddComponent<Korvane::Building::BotAsBuilding>();
+    });
+}
+
+BTS_Controller& BuildMode(TestWorld& world) {
+    return world.Create("BuildMode").AddComponent<BTS_Controller>();
+}
+
+} // namespace
+
+TEST(InventoryTest, PropAndBotRecordsHandOnlyTheirOwnKindOfTemplateToTheBuildingTool) {
+    TestWorld world;
+    auto& build = BuildMode(world);
+    const Template& plain = Buildable("InventoryTest.Plain", 0);
+    const Template& crate = Buildable("InventoryTest.Crate", 1);
+    const Template& drone = Buildable("InventoryTest.Drone", 2);
+    const Template& sentinel = Buildable("InventoryTest.Sentinel", 0);
+    const struct {
+        bool bot;
+        const Template* item;
+        const Template* handed;
+    } cases[] = {{false, &crate, &crate},   {false, &drone, &drone}, {false, &plain, nullptr},
+                 {false, nullptr, nullptr}, {true, &drone, &drone},  {true, &crate, nullptr}};
+    for (const auto& k : cases) {
+        std::unique_ptr<AbstractItemData> record;
+        if (k.bot) {
+            record = std::make_unique<BotData>();
+        } else {
+            record = std::make_unique<Prop>();
+        }
+        record->ItemTemplate = k.item;
+        build.SetObject(&sentinel);
+        record->Select();
+        EXPECT_EQ(build.currentObject(), k.handed)
+            << (k.bot ? "bot " : "prop ") << (k.item ? k.item->name() : "none");
+    }
+}
+
+TEST(InventoryTest, ReselectingASelectedRecordRaisesNoEventButRunsItsAction) {
+    TestWorld world;
+    auto& build = BuildMode(world);
+    const Template& crate = Buildable("InventoryTest.Crate", 1);
+    Prop record;
+    record.ItemTemplate = &crate;
+    int raised = 0;
+    record.OnChangeSelection.Add([&](bool) { ++raised; });
+    record.Select();
+    build.SetObject(nullptr);
+    record.Select();
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(record.IsSelected());
+    EXPECT_EQ(build.currentObject(), &crate) << "handed over again";
+}
+
+TEST(InventoryTest, TheBuildingToolClosesOnExitAndIsSafeToCallWithoutOne) {
+    {
+        TestWorld world;
+        BTS_Controller::ExitS();
+        BTS_Controller::SetObjectS(nullptr);
+        EXPECT_EQ(BTS_Controller::Instance(), nullptr);
+    }
+    TestWorld world;
+    auto& build = BuildMode(world);
+    EXPECT_FALSE(build.enabled()) << "build mode is off until entered";
+    build.SetEnabled(true);
+    BTS_Controller::ExitS();
+    EXPECT_FALSE(build.enabled());
+}
+
+TEST(InventoryTest, SelectingASkinRecordDressesThePlayer) {
+    Korvane::testing::PlayerRig rig;
+    rig.world.FixedSteps(3);
+    Skin* before = rig.character->currentSkin();
+    ASSERT_NE(before, nullptr);
+    const Template& red = Template::Register(
+        "InventoryTest.RedSkin", [](GameObject& root) { Korvane::testing::PlayerSkin().Build(root); });
+    const Template& plain = Buildable("InventoryTest.Plain", 0);
+
+    SkinData notASkin;
+    notASkin.ItemTemplate = &plain;
+    notASkin.Select();
+    EXPECT_EQ(rig.character->currentSkin(), before);
+    EXPECT_TRUE(rig.world.log().Contains(LogLevel::Error, "no template")) << "handed none";
+
+    SkinData record;
+    record.ItemTemplate = &red;
+    record.Select();
+    Skin* after = rig.character->currentSkin();
+    EXPECT_NE(after, before);
+    EXPECT_NE(after, nullptr);
 }

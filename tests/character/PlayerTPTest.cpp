@@ -1,4 +1,6 @@
 #include "character/PlayerTP.h"
+#include "actors/titans/TitanController.h"
+#include "interface/ads/EnableAdsByTimer.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +88,71 @@ TEST(PlayerTPTest, WithoutSpawnPointsTheRespawnGoesOnInPlace) {
     world.Seconds(1.2f);
     EXPECT_FALSE(body->isKinematic()) << "the respawn finishes instead of hanging";
     EXPECT_NEAR(body->position().x, 0.0f, 1e-4f);
+}
+
+TEST(PlayerTPTest, TheManualRespawnPullsTheAdBreakForwardBelowThirtySeconds) {
+    const struct {
+        int currentTimer;
+        bool opens;
+    } cases[] = {{0, true}, {29, true}, {30, false}};
+    for (const auto& k : cases) {
+        TestWorld world;
+        Spawns(world, 2);
+        Rigidbody* body = nullptr;
+        auto& tp = Teleporter(world, body);
+        GameObject& adBreak = world.Create("CoffeeBreak");
+        adBreak.SetActive(false);
+        auto& pacer = world.Create("Pacer").AddComponent<EnableAdsByTimer>();
+        pacer._adBreakObject = Ref<GameObject>(&adBreak);
+        pacer._delay = 120;
+        world.Frames(1);
+        pacer.CurrentTimer = k.currentTimer;
+
+        tp.RandomTPWithAds();
+        world.Seconds(0.9f);
+        EXPECT_EQ(pacer.adViewsCounter(), 0) << "not before a second has passed: " << k.currentTimer;
+        world.Seconds(0.2f);
+        EXPECT_EQ(pacer.adViewsCounter(), k.opens ? 1 : 0) << k.currentTimer;
+        EXPECT_EQ(adBreak.activeSelf(), k.opens) << k.currentTimer;
+        EXPECT_GE(body->position().x, 10.0f - 1e-4f) << "the player was moved to a spawn point";
+    }
+}
+
+TEST(PlayerTPTest, ARandomTeleportWhileRidingATitanMovesTheTitan) {
+    TestWorld world;
+    auto& spawns = Spawns(world, 1);
+    Rigidbody* body = nullptr;
+    auto& tp = Teleporter(world, body);
+    world.Seconds(1.2f); // the start's own teleport to point 0 is over
+    GameObject& titanObject = world.Create("Titan");
+    auto& titanBody = titanObject.AddComponent<Rigidbody>();
+    titanBody.SetUseGravity(false);
+    titanObject.AddComponent<TitanController>()._rigidbody = Ref<Rigidbody>(&titanBody);
+    ASSERT_EQ(TitanController::LastTitan(), titanObject.GetComponent<TitanController>());
+
+    body->SetPosition(Vector3(0, 0, -5));
+    body->gameObject().SetActive(false); // the character is hidden while riding
+    spawns._points[0]->SetPosition(Vector3(7, 0, 7));
+    tp.RandomTP();
+    world.FixedSteps(2);
+    EXPECT_NEAR(titanBody.position().x, 7.0f, 1e-4f);
+    EXPECT_NEAR(titanBody.position().z, 7.0f, 1e-4f);
+    EXPECT_NEAR(body->position().z, -5.0f, 1e-4f) << "the hidden character stays where it was";
+}
+
+TEST(PlayerTPTest, TwoTeleportsWithinASecondEndAtTheLaterPointReleasedByTheEarlierOne) {
+    TestWorld world;
+    Rigidbody* body = nullptr;
+    auto& tp = Teleporter(world, body);
+    world.Seconds(0.1f);
+    Transform& first = world.Create("first").transform();
+    first.SetPosition(Vector3(5, 0, 0));
+    Transform& second = world.Create("second").transform();
+    second.SetPosition(Vector3(0, 0, 8));
+    tp.Telepotr(&first, false);
+    world.Seconds(0.5f);
+    tp.Telepotr(&second, false);
+    world.Seconds(0.6f);
+    EXPECT_NEAR(body->position().z, 8.0f, 1e-4f) << "the later point wins";
+    EXPECT_FALSE(body->isKinematic()) << "the earlier release comes before the later one's second is up";
 }

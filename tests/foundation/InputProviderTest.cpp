@@ -110,6 +110,8 @@ TEST_F(InputProviderTest, TheAssetHoldsThePlayerMapAsAuthored) {
         {"Fly", 'P', "", "<Keyboard>/space", "", "", ""},
         {"Fly", 'P', "", "<Gamepad>/buttonSouth", "", "", ""},
         {"Mouse", 'P', "", "<VirtualMouse>/delta", "", "ScaleVector2(x=1.5,y=2),DeltaTimeScale", ";Touch"},
+        {"Mouse", 'P', "", "<Mouse>/delta", "", "ScaleVector2(x=0.1,y=0.1)", ";KM"},
+        {"Mouse", 'P', "", "<Gamepad>/rightStick", "", "ScaleVector2(x=180,y=120),DeltaTimeScale", ""},
         {"ViewToggle", 'P', "", "<Keyboard>/tab", "", "", ""},
         {"Build", 'P', "", "<Keyboard>/f", "", "", ""},
         {"Destroy", 'P', "", "<Keyboard>/x", "", "", ""},
