@@ -1,5 +1,6 @@
 // The game's entry point: in a window, or headless for a given number of
 // simulated seconds.
+#include "character/CharacterController.h"
 #include "content/Content.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
@@ -14,6 +15,8 @@
 #include "engine/platform/SqliteSettingsStore.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowRunner.h"
+#include "health/Health.h"
+#include "health/RagdollController.h"
 
 #include <chrono>
 #include <cmath>
@@ -104,8 +107,8 @@ std::optional<Options> Parse(int argc, char** argv) {
         } else if (arg == "--windowed") {
             auto text = value();
             int width = 0, height = 0;
-            if (!text || std::sscanf(std::string(*text).c_str(), "%dx%d", &width, &height) != 2 || width < 64 ||
-                height < 64) {
+            if (!text || std::sscanf(std::string(*text).c_str(), "%dx%d", &width, &height) != 2 ||
+                width < 64 || height < 64) {
                 std::fprintf(stderr, "korvane: --windowed takes a size like 1280x720\n");
                 return std::nullopt;
             }
@@ -137,23 +140,70 @@ std::optional<Options> Parse(int argc, char** argv) {
 // The world every run starts from: the stored settings, the services and the boot scene.
 void Boot(engine::World& world) {
     using namespace engine;
-    world.System<SettingsService>().SetStore(SqliteSettingsStore::Open(Paths::PersistentDataPath() / "settings.db"));
+    world.System<SettingsService>().SetStore(
+        SqliteSettingsStore::Open(Paths::PersistentDataPath() / "settings.db"));
     Services::Current().UseGameSetup();
     content::RegisterAll();
     world.LoadScene(content::kBootScene);
 }
 
+// What a headless run tells about the player: where it is, how it moves, how often it died.
+class PlayerWatch {
+public:
+    void Sample(engine::World& world) {
+        if (!_character)
+            _character = engine::Ref<Korvane::CharacterController>(
+                world.FindFirstObjectOfType<Korvane::CharacterController>());
+        Korvane::CharacterController* character = _character.get();
+        if (!character) return;
+        if (auto* health = character->GetComponentInParent<Korvane::Health>()) {
+            if (health->IsDead && !_wasDead) ++_deaths;
+            _wasDead = health->IsDead;
+        }
+    }
+    std::string Line() const {
+        Korvane::CharacterController* character = _character.get();
+        if (!character) return "no player in the scene";
+        const engine::Vector3 at =
+            character->rigidbody() ? character->rigidbody()->position() : character->transform().position();
+        const auto* ragdoll = character->ragdollController();
+        const char* state = _wasDead                       ? "dead"
+                            : ragdoll && ragdoll->IsActive ? "ragdolled"
+                            : character->IsGrounded        ? "hovering"
+                                                           : "in the air";
+        return fmt::format("player at ({:.2f}, {:.2f}, {:.2f}), {}, deaths {}", at.x, at.y, at.z, state,
+                           _deaths);
+    }
+    int deaths() const { return _deaths; }
+
+private:
+    engine::Ref<Korvane::CharacterController> _character;
+    bool _wasDead = false;
+    int _deaths = 0;
+};
+
 int RunHeadless(const Options& options) {
     engine::World world;
     Boot(world);
     constexpr float kFrame = 1.0f / 60.0f;
+    constexpr long kReportEvery = 5 * 60;
     const long frames = std::lround(options.seconds / kFrame);
+    PlayerWatch watch;
     auto started = std::chrono::steady_clock::now();
-    for (long i = 0; i < frames; ++i) world.Frame(kFrame);
+    for (long i = 1; i <= frames; ++i) {
+        world.Frame(kFrame);
+        watch.Sample(world);
+        if (i % kReportEvery == 0 || i == frames)
+            std::printf("%s\n", fmt::format("{:6.2f} s  frame {:5}  {}", i * static_cast<double>(kFrame), i,
+                                            watch.Line())
+                                    .c_str());
+    }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s\n", fmt::format("korvane headless: {} frames, {:.2f} simulated seconds, {:.3f} wall seconds",
-                                    frames, frames * static_cast<double>(kFrame), wall)
-                            .c_str());
+    std::printf("%s\n",
+                fmt::format("korvane headless: {} frames, {:.2f} simulated seconds, {:.3f} wall seconds, "
+                            "{} deaths",
+                            frames, frames * static_cast<double>(kFrame), wall, watch.deaths())
+                    .c_str());
     return 0;
 }
 

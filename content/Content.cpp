@@ -1,12 +1,27 @@
 #include "content/Content.h"
 
+#include "character/InventoryController.h"
 #include "character/ItemsUnlocker.h"
+#include "content/Items.h"
+#include "content/Layers.h"
+#include "content/Legs.h"
+#include "content/Level.h"
+#include "content/Player.h"
+#include "content/Skins.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/platform/Services.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/AnalyticsSender.h"
 #include "foundation/Boot.h"
 #include "foundation/DataUpdater.h"
+#include "interface/ads/AdsInit.h"
+#include "interface/hud/DarkCanvas.h"
 
 namespace content {
 
@@ -49,6 +64,30 @@ void BuildBootScene() {
     auto& runtime = sync.AddComponent<Korvane::LocalizationSyncRuntime>();
     runtime.TableId = localization ? localization->document : "";
     runtime.Sheets = SheetsOf(localization);
+
+    GameObject& ads = GameObject::Create("AdsInit");
+    ads.AddComponent<Korvane::Network::AdsInit>();
+}
+
+// The full-screen black the respawn fades through, clear until a fade starts.
+void BuildDarkCanvas() {
+    GameObject& object = CreateUIObject("DarkCanvas");
+    object.SetActive(false);
+    auto& canvas = object.AddComponent<Canvas>();
+    canvas.sortingOrder = 100;
+    auto& group = object.AddComponent<CanvasGroup>();
+    group.alpha = 0;
+    group.blocksRaycasts = false;
+    GameObject& black = CreateUIObject("Black", &object.transform());
+    RectTransform& rect = GetRectTransform(black);
+    rect.SetAnchors(Vector2::zero, Vector2::one);
+    rect.SetOffsetMin(Vector2::zero);
+    rect.SetOffsetMax(Vector2::zero);
+    auto& image = black.AddComponent<Image>();
+    image.color = Color::black;
+    image.raycastTarget = false;
+    object.AddComponent<DarkCanvas>()._canvasGroup = Ref<CanvasGroup>(&group);
+    object.SetActive(true);
 }
 
 void BuildGameScene() {
@@ -59,13 +98,33 @@ void BuildGameScene() {
     GameObject& startup = GameObject::Create("Startup");
     startup.AddComponent<FirstPlayChecker>();
     startup.AddComponent<DisableSleep>();
+
+    // The item registry wakes before the player, which asks it for the stored skin.
+    GameObject& registry = GameObject::Create("InventoryController");
+    registry.SetActive(false);
+    auto& inventory = registry.AddComponent<Korvane::InventoryController>();
+    for (Korvane::InventoryDB* db : ItemDatabases())
+        inventory._collections.emplace_back(db);
+    registry.SetActive(true);
+
+    BuildLevel();
+    BuildPlayer();
+    BuildDarkCanvas();
 }
 
-void BuildResourcesScene() {}
+// The look shared by every view of the game: sky and ambient light.
+void BuildResourcesScene() {
+    RenderSettings& look = World::Current().System<RenderSystem>().settings();
+    look.skyColor = Color(0.55f, 0.7f, 0.88f, 1);
+    look.ambientLight = Color(0.42f, 0.42f, 0.45f, 1);
+}
 
 } // namespace
 
 void RegisterAll() {
+    SetUpLayers();
+    RegisterSkins();
+    RegisterLegs();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);

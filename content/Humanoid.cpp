@@ -289,6 +289,8 @@ Humanoid BuildHumanoid(GameObject& skin, const HumanoidOptions& options) {
 
     if (options.animation) {
         h.player = &skin.AddComponent<AnimationPlayer>();
+        // A skin built inactive (a template's prototype) has not woken its player yet.
+        if (!h.player->animator()) skin.AddComponent<Animator>();
         h.animator = h.player->animator();
         h.animator->SetRootMotionBone("Hips");
     }

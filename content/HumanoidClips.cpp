@@ -321,6 +321,12 @@ HumanoidClips MakeHumanoidClips(float height) {
     c.airborneEndTransition = ClipTransition(c.airborneEnd, 0.1f);
     c.getUpProneTransition = ClipTransition(c.getUpProne, 0.25f);
     c.getUpSupineTransition = ClipTransition(c.getUpSupine, 0.25f);
+    // The one-shot clips start over at every play: a get-up cut short by a new fall and
+    // played again must run to its end again (its end is what stands the character up).
+    // The landing clip continues, as it is asked for on every grounded frame.
+    for (auto* t : {&c.jumpStartTransition, &c.flipTransition, &c.airborneEndTransition,
+                    &c.getUpProneTransition, &c.getUpSupineTransition})
+        t->normalizedStartTime = 0;
     return c;
 }
 

@@ -1,0 +1,98 @@
+// What the game scene's level is made of, as later work (bots walking the static geometry,
+// the respawn picking points) relies on it.
+#include "content/Level.h"
+#include "character/PlayerTP.h"
+#include "character/Rail.h"
+#include "content/Layers.h"
+#include "content/Player.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Light.h"
+#include "health/DeathTrigger.h"
+#include "tests/content/GameSession.h"
+
+#include <vector>
+
+using namespace engine;
+using namespace Korvane;
+using content::LevelLayout;
+using content::testing::GameSession;
+
+namespace {
+
+TEST(Level, SolidGeometryIsStaticPropsMoveAndThePitKills) {
+    GameSession g;
+    g.Boot();
+    std::vector<Collider*> colliders;
+    g.world.world().FindObjectsOfType(colliders);
+    int statics = 0, props = 0, deadly = 0;
+    for (Collider* collider : colliders) {
+        if (collider->GetComponentInParent<CharacterController>() ||
+            collider->gameObject().layer() == content::kBoneLayer)
+            continue;
+        SCOPED_TRACE(collider->gameObject().name());
+        if (collider->GetComponent<Rigidbody>()) {
+            EXPECT_FALSE(collider->gameObject().isStatic()) << "a prop moves";
+            ++props;
+        } else if (collider->isTrigger()) {
+            EXPECT_NE(collider->GetComponent<DeathTrigger>(), nullptr);
+            ++deadly;
+        } else {
+            EXPECT_TRUE(collider->gameObject().isStatic()) << "solid level geometry is static";
+            ++statics;
+        }
+    }
+    EXPECT_GT(statics, 20);
+    EXPECT_GE(props, 10) << "crates, barrels and the plank";
+    EXPECT_EQ(deadly, 1) << "the pit's trigger";
+    EXPECT_NE(g.world.world().FindFirstObjectOfType<ConfigurableJoint>(), nullptr) << "the plank's pivot";
+    EXPECT_NE(g.world.world().FindFirstObjectOfType<Rail>(), nullptr);
+    EXPECT_NE(g.world.world().FindFirstObjectOfType<Light>(), nullptr);
+
+    CharSpawnPoints* spawns = CharSpawnPoints::CurrentInstance();
+    ASSERT_NE(spawns, nullptr);
+    ASSERT_GE(spawns->_points.size(), 3u);
+    EXPECT_EQ(CharSpawnPoints::GetZeroPoint()->position(), LevelLayout::kSpawnPoints[0]);
+}
+
+// The player dropped into the pit dies there, before it reaches the floor.
+TEST(Level, TheDeathTriggerFillsThePitsLowerHalf) {
+    GameSession g;
+    g.Boot();
+    g.Run(1.5f);
+    const Vector3 pit((LevelLayout::kPitMinX + LevelLayout::kPitMaxX) / 2, 0,
+                      (LevelLayout::kPitMinZ + LevelLayout::kPitMaxZ) / 2);
+    g.body().SetPosition(pit + Vector3(0, 3, 0));
+    g.body().SetVelocity(Vector3::zero);
+    ASSERT_TRUE(g.RunUntil([&] { return g.health->IsDead; }, 3));
+    EXPECT_LT(g.position().y, 0);
+    EXPECT_GT(g.position().y, LevelLayout::kPitFloor);
+}
+
+// The ramp and the flight of steps carry the hovering character up onto their platforms.
+TEST(Level, TheRampAndTheStepsLeadUpToTheirPlatforms) {
+    const struct {
+        const char* way;
+        Vector3 from;
+        float untilZ;
+        float top;
+    } cases[] = {{"ramp", Vector3(-12, 1, 0), 12, 2}, {"steps", Vector3(12, 1, 0), 8, 1.2f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.way);
+        GameSession g;
+        g.Boot();
+        g.Run(1.5f);
+        g.body().SetPosition(k.from);
+        g.Run(0.5f);
+        g.input().Press("<Keyboard>/w");
+        EXPECT_TRUE(g.RunUntil([&] { return g.position().z > k.untilZ; }, 4)) << "not held up on the way";
+        g.input().Release("<Keyboard>/w");
+        g.Run(1);
+        EXPECT_TRUE(g.character->IsGrounded);
+        EXPECT_NEAR(g.position().y, k.top + content::PlayerTuning::kRestHeight, 0.05f);
+        EXPECT_FALSE(g.ragdoll->IsActive);
+    }
+}
+
+} // namespace
