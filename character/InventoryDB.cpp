@@ -122,7 +122,13 @@ std::unique_ptr<InventoryDB> InventoryDB::FromJson(std::string_view text, std::s
             Log::Error(fmt::format("Item database '{}': entry {} skipped: {}", source, index, e.what()));
         }
     }
-    db->DBName = Field<std::string>(root, "name", std::string(source));
+    // A name that is not a text leaves the database named after its source.
+    db->DBName = std::string(source);
+    try {
+        db->DBName = Field<std::string>(root, "name", db->DBName);
+    } catch (const Json::exception&) {
+        Log::Error(fmt::format("Item database '{}': \"name\" is not a text; it is ignored", source));
+    }
     return db;
 }
 

@@ -3,7 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
+#include <set>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Korvane {
 namespace {
@@ -77,6 +80,109 @@ float ParseNumber(std::string_view cell) {
     return negative ? -value : value;
 }
 
+std::string Flat(std::string_view content) {
+    std::string flat;
+    for (char c : content) {
+        if (c == ',') {
+            flat += "[_comma_]";
+        } else if (c == '\n') {
+            flat += "[_newline_]";
+        } else {
+            flat += c;
+        }
+    }
+    return flat;
+}
+
+// Every quoted stretch of the text (quotes paired in order: the first with the second, the
+// third with the fourth...) is flattened everywhere it stands, one stretch after the other in
+// text order, each replacing all its occurrences at once from left to right: a stretch standing
+// twice is flattened twice, and so is a run between two stretches that reads like a later one.
+//
+// A stretch holds no quote of its own (doubled quotes are markers by now), so an occurrence of
+// one always runs from a quote to the very next quote. The text is therefore kept as the pieces
+// between its quotes, with the pieces that could still match a stretch indexed by their text: a
+// replacement joins the piece it flattens with its two neighbours, and the work stays near the
+// length of the text instead of one pass over the whole text per stretch (which made a long
+// downloaded sheet full of quoted cells take minutes).
+std::string FlattenQuotedStretches(const std::string& text) {
+    std::vector<std::string> pieces;
+    for (size_t start = 0;;) {
+        size_t quote = text.find('"', start);
+        pieces.push_back(text.substr(start, quote == std::string::npos ? std::string::npos : quote - start));
+        if (quote == std::string::npos) break;
+        start = quote + 1;
+    }
+    const int count = static_cast<int>(pieces.size());
+    std::vector<std::string> stretches;
+    std::unordered_set<size_t> lengths;
+    for (int i = 1; i + 1 < count; i += 2) {
+        stretches.push_back(pieces[i]);
+        lengths.insert(pieces[i].size());
+    }
+    if (stretches.empty()) return text;
+
+    // Pieces in text order: a piece joined into its left neighbour is gone; a quote stands
+    // between every two neighbours.
+    std::vector<int> previous(count), next(count);
+    for (int i = 0; i < count; ++i) {
+        previous[i] = i - 1;
+        next[i] = i + 1 < count ? i + 1 : -1;
+    }
+    // Pieces between two quotes, by text, in text order; only those as long as some stretch.
+    std::unordered_map<std::string, std::set<int>> index;
+    auto inner = [&](int piece) { return previous[piece] >= 0 && next[piece] >= 0; };
+    auto indexed = [&](int piece) { return inner(piece) && lengths.count(pieces[piece].size()) > 0; };
+    auto add = [&](int piece) {
+        if (indexed(piece)) index[pieces[piece]].insert(piece);
+    };
+    // Looked up only when indexed: hashing every growing piece would cost what this saves.
+    auto remove = [&](int piece) {
+        if (!indexed(piece)) return;
+        auto found = index.find(pieces[piece]);
+        if (found == index.end()) return;
+        found->second.erase(piece);
+        if (found->second.empty()) index.erase(found);
+    };
+    for (int i = 0; i < count; ++i)
+        add(i);
+
+    for (const std::string& stretch : stretches) {
+        auto found = index.find(stretch);
+        if (found == index.end()) continue;
+        // The occurrences as the text stands before this replacement; one that starts at the
+        // closing quote of the previous one overlaps it and is not replaced.
+        std::vector<int> matches;
+        for (int piece : found->second) {
+            if (!matches.empty() && piece == next[matches.back()]) continue;
+            matches.push_back(piece);
+        }
+        const std::string flat = Flat(stretch);
+        for (int piece : matches) {
+            int left = previous[piece];
+            int right = next[piece];
+            remove(left);
+            remove(piece);
+            remove(right);
+            pieces[left] += flat;
+            pieces[left] += pieces[right];
+            next[left] = next[right];
+            if (next[right] >= 0) previous[next[right]] = left;
+            pieces[piece].clear();
+            pieces[right].clear();
+            add(left);
+        }
+    }
+
+    std::string result;
+    result.reserve(text.size());
+    for (int piece = 0; piece >= 0; piece = next[piece]) {
+        if (piece != 0) result += '"';
+        result += pieces[piece];
+    }
+    return result;
+}
+
 template <class Table, class Convert>
 void Parse(std::string_view prepared, Table& table, Convert convert) {
     auto lines = Split(prepared, '\n', true);
@@ -105,29 +211,7 @@ std::string Sheet::Prepare(std::string_view input) {
     ReplaceAll(text, "\r\n", "\n");
     ReplaceAll(text, "\"\"", "[_quote_]");
 
-    // Every quoted stretch of the text as it stands now, shortest first match...
-    std::vector<std::string> stretches;
-    for (size_t open = text.find('"'); open != std::string::npos;) {
-        size_t close = text.find('"', open + 2);
-        if (close == std::string::npos) break;
-        stretches.push_back(text.substr(open, close - open + 1));
-        open = text.find('"', close + 1);
-    }
-    // ...each flattened everywhere it stands, in text order.
-    for (const std::string& stretch : stretches) {
-        std::string flat;
-        for (char c : stretch) {
-            if (c == '"') continue;
-            if (c == ',') {
-                flat += "[_comma_]";
-            } else if (c == '\n') {
-                flat += "[_newline_]";
-            } else {
-                flat += c;
-            }
-        }
-        ReplaceAll(text, stretch, flat);
-    }
+    text = FlattenQuotedStretches(text);
 
     for (std::string_view mark : {"。", "、", "：", "！", "）"})
         ReplaceAll(text, mark, std::string(mark) + " ");

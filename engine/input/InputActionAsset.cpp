@@ -68,7 +68,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
     std::string label = name.empty() ? std::string("(unnamed)") : std::string(name);
     try {
         root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {
+        // Not only syntax: a number beyond the range of a double is an out_of_range error.
         throw InputAssetError(
             fmt::format("Input action asset '{}' is not valid JSON: {}", label, error.what()));
     }

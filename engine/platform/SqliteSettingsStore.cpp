@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fmt/format.h>
 #include <limits>
@@ -57,9 +59,16 @@ struct StatementUse {
     }
 };
 
+// Left in place, a damaged file would keep every later run on the in-memory store, so damage is
+// more than SQLite's corruption codes. It names a file it cannot make sense of with a plain
+// SQLITE_ERROR too ("unsupported file format" for a garbled schema format number in the header),
+// and a garbled schema record on small pages makes it run "out of memory" on every open: a
+// settings file is a few pages, so a real shortage while opening one would have stopped the game
+// long before. Busy, locked, read-only, I/O and permission failures are not damage.
 bool IsDamage(int code) {
     int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR ||
+           primary == SQLITE_NOMEM;
 }
 
 // SQLite's messages for damaged pages come as several lines; the log gets one.
@@ -121,15 +130,34 @@ std::optional<Problem> Exec(sqlite3* db, const char* sql) {
 }
 
 // Walks every page of the file: catches truncation and damaged pages, not only a bad header.
+// The full check, not the quick one: every key is read and written through the key index, and
+// only the full check finds an index that no longer matches its table (such a file would refuse
+// every read and write while passing the quick check). A settings file is a few pages.
 std::optional<Problem> CheckPages(sqlite3* db) {
     std::string first;
-    auto failure = Query(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
+    auto failure = Query(db, "PRAGMA integrity_check", [&](sqlite3_stmt* row) {
         std::string message = ColumnText(row, 0);
         if (first.empty() && message != "ok") first = OneLine(message);
     });
     if (failure) return failure;
     if (!first.empty()) return Problem{true, first};
     return std::nullopt;
+}
+
+// SQLite opens a file whose header gives a write format number above 2, then refuses every
+// write to it as read-only: kept, such a file would lose every setting of this run and of every
+// run after it.
+std::optional<Problem> CheckWriteFormat(const fs::path& file) {
+    unsigned char header[19];
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return std::nullopt;
+    size_t read = std::fread(header, 1, sizeof header, in);
+    std::fclose(in);
+    if (read != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;
+    if (header[18] <= 2) return std::nullopt;
+    return Problem{true, fmt::format("the header's write format number {} is not one SQLite writes; the file "
+                                     "cannot be written",
+                                     header[18])};
 }
 
 struct Column {
@@ -196,6 +224,18 @@ std::optional<Problem> CheckTable(sqlite3* db, bool& needsTable) {
     if (!matches) {
         return Problem{true, fmt::format("table 'prefs' has columns {} instead of {}", Describe(found),
                                          Describe(wanted))};
+    }
+    // A table made elsewhere may leave the kinds unchecked; one with a check of its own (a garbled
+    // one, say) would refuse a kind the game writes, in this run and every run after it.
+    std::string sql;
+    failure = Query(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
+                    [&](sqlite3_stmt* row) { sql = ColumnText(row, 0); });
+    if (failure) return failure;
+    std::string lower = sql;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (sql != kCreateTable && lower.find("check") != std::string::npos) {
+        return Problem{true, fmt::format("table 'prefs' checks its kinds otherwise: {}", OneLine(sql))};
     }
     return std::nullopt;
 }
@@ -293,6 +333,7 @@ SqliteSettingsStore::AttachResult SqliteSettingsStore::Attach(const fs::path& fi
     if (sqlite3_db_readonly(db.get(), "main") == 1) return fail({false, "the file is read-only"});
 
     if (auto problem = CheckPages(db.get())) return fail(*problem);
+    if (auto problem = CheckWriteFormat(file)) return fail(*problem);
     bool needsTable = false;
     if (auto problem = CheckTable(db.get(), needsTable)) return fail(*problem);
 

@@ -32,6 +32,8 @@ public:
     bool IsPooled(const GameObject& object) const;
     int Prewarm(const Template& prefab, int count);
     int InactiveCount(const Template& prefab) const;
+    // Instance ids of the despawned copies waiting, by template name (for the long-run checks).
+    const std::unordered_map<std::string, std::vector<uint64_t>>& freeLists() const { return _free; }
 
     void OnAfterUpdate() override;
 

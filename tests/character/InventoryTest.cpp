@@ -129,6 +129,18 @@ TEST(InventoryTest, AnUnlockSurvivesARestart) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(InventoryTest, ADatabaseNameOfTheWrongKindKeepsTheSourceName) {
+    TestWorld world;
+    for (const char* text :
+         {R"({"name": 5, "items": [{"kind": "item", "id": "a"}]})", R"({"name": [], "items": []})"}) {
+        auto db = InventoryDB::FromJson(text, "Weapons");
+        ASSERT_NE(db, nullptr) << text;
+        EXPECT_EQ(db->DBName, "Weapons") << text;
+    }
+    EXPECT_EQ(world.log().Count(LogLevel::Error), 2);
+    EXPECT_TRUE(world.log().Contains(LogLevel::Error, "\"name\" is not a text"));
+}
+
 namespace {
 
 using Korvane::Building::BTS_Controller;

@@ -21,6 +21,9 @@ TEST(SheetTest, PreparationCases) {
         {"trimmed", "  \n h\nk,1 \n ", "h\nk,1"},
         {"a stretch standing twice is flattened everywhere", "h\nk,\"a,b\"\nl,\"a,b\"",
          "h\nk,a[_comma_]b\nl,a[_comma_]b"},
+        {"a run between two stretches that reads like a stretch is flattened too",
+         "h\nk,\",b,\"\nx,\"a\",b,\"c\"", "h\nk,[_comma_]b[_comma_]\nx,\"a[_comma_]b[_comma_]c\""},
+        {"overlapping occurrences are replaced from the left", "h\nk,\"x\"x\"x\"", "h\nk,xxx"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Sheet::Prepare(c.input), c.expected) << c.name;

@@ -109,6 +109,7 @@ TEST(InputActionAssetTest, MalformedAssetsAreErrorsThatNameWhatIsWrong) {
         const char* message;
     } cases[] = {
         {"{ \"maps\": [ ", "is not valid JSON"},
+        {"{ \"maps\": [], \"scale\": 1e400 }", "is not valid JSON"},
         {"[1, 2]", "is not a JSON object"},
         {"{ \"name\": \"Broken\" }", "'Broken' has no \"maps\" list"},
         {"{ \"maps\": {} }", "\"maps\" must be a list"},

@@ -453,6 +453,58 @@ INSTANTIATE_TEST_SUITE_P(
                                      WriteBytes(file, bytes);
                                  },
                                  "malformed"},
+                      DamageCase{"GarbledSchemaFormatInTheHeader",
+                                 [](const fs::path& file) {
+                                     // SQLite reports this one as a plain error, not as corruption.
+                                     std::string bytes = RealStoreBytes();
+                                     bytes.replace(44, 4, "\xff\xff\xff\xff");
+                                     WriteBytes(file, bytes);
+                                 },
+                                 "unsupported file format"},
+                      DamageCase{"WriteFormatNumberNoSQLiteWrites",
+                                 [](const fs::path& file) {
+                                     // SQLite would open it, then refuse every write as read-only.
+                                     std::string bytes = RealStoreBytes();
+                                     bytes[18] = '\xfc';
+                                     WriteBytes(file, bytes);
+                                 },
+                                 "write format number 252"},
+                      DamageCase{"GarbledSchemaRecordOnSmallPages",
+                                 [](const fs::path& file) {
+                                     // SQLite runs out of memory on this one at every open.
+                                     RawExec(file,
+                                             "PRAGMA page_size=512; CREATE TABLE prefs(key TEXT PRIMARY "
+                                             "KEY, kind TEXT NOT NULL CHECK(kind IN "
+                                             "('int','float','string')), value NOT NULL); "
+                                             "INSERT INTO prefs VALUES('fp', 'int', 0);");
+                                     std::string bytes = ReadBytes(file);
+                                     bytes.insert(bytes.find(", kind ") + 7, std::string(81, '\xff'));
+                                     WriteBytes(file, bytes);
+                                 },
+                                 "out of memory"},
+                      DamageCase{"KeyIndexThatNoLongerMatchesItsTable",
+                                 [](const fs::path& file) {
+                                     // The pages are sound, so only the full check sees it; lookups
+                                     // through the index would miss the key.
+                                     RawExec(file,
+                                             "PRAGMA page_size=512; CREATE TABLE prefs(key TEXT PRIMARY "
+                                             "KEY, kind TEXT NOT NULL CHECK(kind IN "
+                                             "('int','float','string')), value NOT NULL); "
+                                             "INSERT INTO prefs VALUES('fp', 'int', 0), "
+                                             "('equipedSkin', 'string', 'scout');");
+                                     std::string bytes = ReadBytes(file);
+                                     // The third page is the key index.
+                                     bytes[bytes.find("equipedSkin", 2 * 512)] = 'X';
+                                     WriteBytes(file, bytes);
+                                 },
+                                 "missing from index"},
+                      DamageCase{"PrefsTableThatRefusesAKind",
+                                 [](const fs::path& file) {
+                                     RawExec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL "
+                                                   "CHECK(kind IN ('int','strin','string')), value NOT NULL); "
+                                                   "INSERT INTO prefs VALUES('fp', 'int', 0);");
+                                 },
+                                 "checks its kinds otherwise"},
                       DamageCase{"PrefsTableOfAnotherShape",
                                  [](const fs::path& file) {
                                      RawExec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); "

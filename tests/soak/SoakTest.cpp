@@ -1,0 +1,349 @@
+// The game scene, booted headless through the real start-up chain, played for a long while by a
+// seeded script: running and turning, jumping, going limp and getting up, riding the rail, dying
+// and coming back, changing skins. Every simulated second the whole world is checked: every
+// transform and body finite, the pools' free lists without repeats, resident memory flat after
+// the first minute; after every respawn the number of live objects is back where it was.
+//
+// KORVANE_SOAK_SECONDS sets the simulated time (5 minutes unless set), KORVANE_SOAK_SEED the
+// script's seed. scripts/soak runs it for an hour under the sanitizers.
+
+#include "character/CharacterController.h"
+#include "character/CharacterRagdollController.h"
+#include "character/InventoryController.h"
+#include "character/LegsController.h"
+#include "character/PlayerTP.h"
+#include "character/Skin.h"
+#include "content/Content.h"
+#include "content/Legs.h"
+#include "content/Level.h"
+#include "content/Skins.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/pool/PoolSystem.h"
+#include "health/Health.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fmt/format.h>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Freed memory waits in the sanitizer's quarantine before it is reused; the default of 256 MB
+// would read as growth for the first minutes of a run. A small one keeps the resident size
+// meaningful.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+#endif
+
+using namespace engine;
+using namespace Korvane;
+
+namespace {
+
+using C = CharacterThirdPerson;
+
+float EnvNumber(const char* name, float fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtof(text, nullptr) : fallback;
+}
+
+size_t ResidentBytes() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0;
+    unsigned long size = 0, resident = 0;
+    int read = std::fscanf(statm, "%lu %lu", &size, &resident);
+    std::fclose(statm);
+    return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+class Soak : public ::testing::Test {
+public:
+    static constexpr float kFirstMinute = 60;
+    // Resident memory may wander this much after the first minute (allocator caches, a
+    // string table reaching its next size) without counting as growth.
+    static constexpr size_t kResidentSlack = 24u << 20;
+
+    void SetUp() override {
+        content::RegisterAll();
+        world.world().LoadScene(content::kBootScene);
+        for (int frame = 0; frame < 240 && !character; ++frame) {
+            world.Frames(1);
+            character = world.world().FindFirstObjectOfType<CharacterController>();
+        }
+        ASSERT_NE(character, nullptr) << "the game scene holds the player";
+        ragdoll = character->GetComponentInParent<CharacterRagdollController>();
+        health = character->GetComponentInParent<Health>();
+        ASSERT_NE(ragdoll, nullptr);
+        ASSERT_NE(health, nullptr);
+        // Settled at the start, on the boot skin: the count every respawn comes back to.
+        Run(2);
+        baselines[Outfit()] = world.world().objectCount();
+        start = Time::time();
+    }
+
+    std::string WornSkin() const {
+        Skin* skin = character->currentSkin();
+        return skin && skin->Data && skin->Data->ItemTemplate ? skin->Data->ItemTemplate->name() : "";
+    }
+
+    // What the player wears: skin and legs can each change how many objects make up the player.
+    std::string Outfit() const { return WornSkin() + " with " + legs; }
+
+    // One frame, then the checks when a simulated second has passed.
+    void Step() {
+        world.Frames(1);
+        if (Time::time() >= nextCheck) {
+            nextCheck = Time::time() + 1;
+            CheckWorld();
+        }
+    }
+    void Run(float seconds) {
+        const float until = Time::time() + seconds;
+        while (Time::time() < until - 1e-4f && !broken)
+            Step();
+    }
+    bool RunUntil(const std::function<bool()>& done, float limit) {
+        const float until = Time::time() + limit;
+        while (Time::time() < until - 1e-4f && !broken) {
+            Step();
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    void Fail(const std::string& what) {
+        ADD_FAILURE() << fmt::format("at {:.1f} s (seed {}, action {}): {}", Time::time(), seed, action,
+                                     what);
+        broken = true;
+    }
+
+    void CheckWorld() {
+        std::vector<Transform*> transforms;
+        world.world().FindObjectsOfType(transforms, true);
+        for (Transform* t : transforms) {
+            if (!Finite(t->position()) || !Finite(t->rotation()) || !Finite(t->lossyScale()))
+                return Fail(fmt::format("transform of '{}' is not finite", t->gameObject().name()));
+        }
+        std::vector<Rigidbody*> bodies;
+        world.world().FindObjectsOfType(bodies, true);
+        checkedTransforms = transforms.size();
+        checkedBodies = bodies.size();
+        ++checks;
+        for (Rigidbody* body : bodies) {
+            if (!Finite(body->position()) || !Finite(body->rotation()) || !Finite(body->velocity()) ||
+                !Finite(body->angularVelocity()))
+                return Fail(fmt::format("body of '{}' is not finite", body->gameObject().name()));
+        }
+        if (PoolSystem* pools = world.world().FindSystem<PoolSystem>()) {
+            for (const auto& [name, free] : pools->freeLists()) {
+                std::set<uint64_t> seen(free.begin(), free.end());
+                if (seen.size() != free.size())
+                    return Fail(fmt::format("the free list of pool '{}' holds a copy twice", name));
+            }
+        }
+        const float elapsed = Time::time() - start;
+        const size_t resident = ResidentBytes();
+        if (elapsed >= kFirstMinute && residentAtFirstMinute == 0) residentAtFirstMinute = resident;
+        if (residentAtFirstMinute && resident > residentAtFirstMinute + kResidentSlack) {
+            return Fail(fmt::format("resident memory grew from {} MB after the first minute to {} MB",
+                                    residentAtFirstMinute >> 20, resident >> 20));
+        }
+        peakResident = std::max(peakResident, resident);
+    }
+
+    // After a respawn: as many live objects as after the first start on the same skin.
+    void CheckBaseline() {
+        const size_t count = world.world().objectCount();
+        auto [found, added] = baselines.emplace(Outfit(), count);
+        if (!added && found->second != count) {
+            Fail(fmt::format("{} live objects after a respawn wearing {} instead of {}", count, Outfit(),
+                             found->second));
+        }
+    }
+
+    // ---- The script ------------------------------------------------------------------------
+
+    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(rng); }
+
+    void Tap(const char* key) {
+        world.input().Press(key);
+        Run(0.1f);
+        world.input().Release(key);
+    }
+
+    // Runs with a key held, turning the camera by a steady mouse motion.
+    void RunAndTurn() {
+        static const char* keys[] = {"<Keyboard>/w", "<Keyboard>/a", "<Keyboard>/s", "<Keyboard>/d"};
+        const char* key = keys[std::uniform_int_distribution<int>(0, 3)(rng)];
+        const Vector2 turn(Uniform(-6, 6), Uniform(-1, 1));
+        world.input().Press(key);
+        const float until = Time::time() + Uniform(0.5f, 3);
+        while (Time::time() < until && !broken) {
+            world.input().MouseDelta(turn);
+            Step();
+        }
+        world.input().Release(key);
+        if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) Tap("<Keyboard>/space");
+    }
+
+    void Jump() {
+        Tap("<Keyboard>/space");
+        Run(Uniform(0.3f, 1.5f));
+    }
+
+    void GoLimp() {
+        ragdoll->StartRagdoll();
+        Run(Uniform(0.5f, 4));
+        ragdoll->StopRagdoll();
+        Run(1);
+    }
+
+    // From the platform under the rail's start, a jump up catches it; the ride ends at its end.
+    void RideRail() {
+        GameObject& point = world.Create("soak rail start");
+        const Vector3 under = content::LevelLayout::kRailPoints[0];
+        point.transform().SetPosition(
+            Vector3(under.x, content::LevelLayout::kPlatformTop + 1, under.z + 1.5f));
+        PlayerTP::Instance()->Telepotr(&point.transform(), false);
+        Run(1.5f);
+        Object::Destroy(point);
+        world.input().Press("<Keyboard>/w");
+        Run(0.3f);
+        Tap("<Keyboard>/space");
+        world.input().Release("<Keyboard>/w");
+        if (RunUntil([&] { return character->StateMachine.IsIn<C::RailedState>(); }, 2)) {
+            ++rides;
+            RunUntil([&] { return !character->StateMachine.IsIn<C::RailedState>(); }, 8);
+        }
+        Run(2);
+    }
+
+    void DieAndRespawn() {
+        // A respawn leaves the player invulnerable for a while, as the game does.
+        if (health->IsInvul && !RunUntil([&] { return !health->IsInvul; }, 15))
+            return Fail("still invulnerable long after the respawn");
+        health->Kill();
+        Run(0.5f);
+        if (!health->IsDead) return Fail("killed, the player is not dead");
+        if (!RunUntil([&] { return !health->IsDead; }, kRespawnLimit))
+            return Fail("no respawn after a death");
+        ++respawns;
+        // Let what the death left behind (feedback, delayed despawns) run out.
+        Run(3);
+        CheckBaseline();
+    }
+
+    void ChangeSkin() {
+        const auto& look =
+            content::kSkins[std::uniform_int_distribution<size_t>(0, content::kSkins.size() - 1)(rng)];
+        const Template* skin = InventoryController::GetItemS(look.itemId);
+        if (!skin) return Fail(fmt::format("the skin '{}' is not in the item databases", look.itemId));
+        character->ChangeSkin(skin);
+        Run(1);
+        if (WornSkin() != look.templateName)
+            Fail(fmt::format("wears '{}' after changing to '{}'", WornSkin(), look.templateName));
+        ++skinChanges;
+    }
+
+    void ChangeLegs() {
+        const auto& look =
+            content::kLegs[std::uniform_int_distribution<size_t>(0, content::kLegs.size() - 1)(rng)];
+        const Template* implant = InventoryController::GetItemS(look.itemId);
+        if (!implant) return Fail(fmt::format("the legs '{}' are not in the item databases", look.itemId));
+        auto* slot = character->GetComponent<LegsController>();
+        if (!slot) return Fail("the character has no leg slot");
+        slot->SetImplant(implant);
+        legs = look.itemId;
+        Run(1);
+        ++legChanges;
+    }
+
+    // The death sequence waits for the body to rest, fades out and in around the teleport.
+    static constexpr float kRespawnLimit = 20;
+
+    engine::testing::TestWorld world{static_cast<uint32_t>(EnvNumber("KORVANE_SOAK_SEED", 17))};
+    uint32_t seed = static_cast<uint32_t>(EnvNumber("KORVANE_SOAK_SEED", 17));
+    std::mt19937 rng{seed};
+    CharacterController* character = nullptr;
+    CharacterRagdollController* ragdoll = nullptr;
+    Health* health = nullptr;
+
+    float start = 0;
+    float nextCheck = 0;
+    bool broken = false;
+    std::string action = "boot";
+    // The legs the script last fitted ("as started" until it fits some).
+    std::string legs = "the legs it started with";
+    std::map<std::string, size_t> baselines;
+    size_t residentAtFirstMinute = 0;
+    size_t peakResident = 0;
+    int respawns = 0, rides = 0, skinChanges = 0, legChanges = 0, checks = 0;
+    size_t checkedTransforms = 0, checkedBodies = 0;
+};
+
+TEST_F(Soak, TheGameSceneHoldsItsInvariantsUnderALongScriptedSession) {
+    const float seconds = EnvNumber("KORVANE_SOAK_SECONDS", 300);
+    struct Action {
+        const char* name;
+        int weight;
+        void (Soak::*run)();
+    };
+    const Action actions[] = {
+        {"run and turn", 10, &Soak::RunAndTurn},
+        {"jump", 4, &Soak::Jump},
+        {"go limp", 2, &Soak::GoLimp},
+        {"ride the rail", 1, &Soak::RideRail},
+        {"die and respawn", 2, &Soak::DieAndRespawn},
+        {"change skin", 1, &Soak::ChangeSkin},
+        {"change legs", 1, &Soak::ChangeLegs},
+    };
+    std::vector<int> weights;
+    for (const Action& a : actions)
+        weights.push_back(a.weight);
+    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
+    std::map<std::string, int> counts;
+    // Every action once in turn, then at random.
+    size_t turn = 0;
+    while (Time::time() - start < seconds && !broken) {
+        const Action& next = turn < std::size(actions) ? actions[turn++] : actions[pick(rng)];
+        action = next.name;
+        ++counts[action];
+        (this->*next.run)();
+    }
+    std::string summary;
+    for (const auto& [name, count] : counts)
+        summary += fmt::format("{} {}, ", name, count);
+    std::printf("soak: %.0f simulated s, %s%d rail rides, %d respawns, %d skin and %d leg changes; peak "
+                "resident %zu MB\n",
+                Time::time() - start, summary.c_str(), rides, respawns, skinChanges, legChanges,
+                peakResident >> 20);
+    std::string outfits;
+    for (const auto& [outfit, count] : baselines)
+        outfits += fmt::format("{} objects wearing {}; ", count, outfit);
+    std::printf("soak: %d checks, the last over %zu transforms and %zu bodies; %s\n", checks,
+                checkedTransforms, checkedBodies, outfits.c_str());
+    EXPECT_GT(respawns, 0);
+    EXPECT_GT(skinChanges, 0);
+    EXPECT_GT(legChanges, 0);
+}
+
+} // namespace
