@@ -238,12 +238,14 @@ public:
     }
 
     void DieAndRespawn() {
-        // A respawn leaves the player invulnerable for a while, as the game does.
-        if (health->IsInvul && !RunUntil([&] { return !health->IsInvul; }, 15))
-            return Fail("still invulnerable long after the respawn");
-        health->Kill();
-        Run(0.5f);
-        if (!health->IsDead) return Fail("killed, the player is not dead");
+        // The script may have run the player into the pit already: that death counts the same.
+        if (!health->IsDead) {
+            // A respawn leaves the player invulnerable for a while, as the game does.
+            if (health->IsInvul && !RunUntil([&] { return !health->IsInvul || health->IsDead; }, 15))
+                return Fail("still invulnerable long after the respawn");
+            if (!health->IsDead) health->Kill();
+            if (!health->IsDead) return Fail("killed, the player is not dead");
+        }
         if (!RunUntil([&] { return !health->IsDead; }, kRespawnLimit))
             return Fail("no respawn after a death");
         ++respawns;
