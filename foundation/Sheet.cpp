@@ -100,29 +100,30 @@ std::string Flat(std::string_view content) {
 // twice is flattened twice, and so is a run between two stretches that reads like a later one.
 //
 // A stretch holds no quote of its own (doubled quotes are markers by now), so an occurrence of
-// one always runs from a quote to the very next quote. The text is therefore kept as the pieces
-// between its quotes, with the pieces that could still match a stretch indexed by their text: a
-// replacement joins the piece it flattens with its two neighbours, and the work stays near the
+// one always runs from a quote to the very next quote. The text is therefore kept as the segments
+// between its quotes, with the segments that could still match a stretch indexed by their text: a
+// replacement joins the segment it flattens with its two neighbours, and the work stays near the
 // length of the text instead of one pass over the whole text per stretch (which made a long
 // downloaded sheet full of quoted cells take minutes).
 std::string FlattenQuotedStretches(const std::string& text) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> segments;
     for (size_t start = 0;;) {
         size_t quote = text.find('"', start);
-        pieces.push_back(text.substr(start, quote == std::string::npos ? std::string::npos : quote - start));
+        segments.push_back(
+            text.substr(start, quote == std::string::npos ? std::string::npos : quote - start));
         if (quote == std::string::npos) break;
         start = quote + 1;
     }
-    const int count = static_cast<int>(pieces.size());
+    const int count = static_cast<int>(segments.size());
     std::vector<std::string> stretches;
     std::unordered_set<size_t> lengths;
     for (int i = 1; i + 1 < count; i += 2) {
-        stretches.push_back(pieces[i]);
-        lengths.insert(pieces[i].size());
+        stretches.push_back(segments[i]);
+        lengths.insert(segments[i].size());
     }
     if (stretches.empty()) return text;
 
-    // Pieces in text order: a piece joined into its left neighbour is gone; a quote stands
+    // Pieces in text order: a segment joined into its left neighbour is gone; a quote stands
     // between every two neighbours.
     std::vector<int> previous(count), next(count);
     for (int i = 0; i < count; ++i) {
@@ -131,17 +132,17 @@ std::string FlattenQuotedStretches(const std::string& text) {
     }
     // Pieces between two quotes, by text, in text order; only those as long as some stretch.
     std::unordered_map<std::string, std::set<int>> index;
-    auto inner = [&](int piece) { return previous[piece] >= 0 && next[piece] >= 0; };
-    auto indexed = [&](int piece) { return inner(piece) && lengths.count(pieces[piece].size()) > 0; };
-    auto add = [&](int piece) {
-        if (indexed(piece)) index[pieces[piece]].insert(piece);
+    auto inner = [&](int segment) { return previous[segment] >= 0 && next[segment] >= 0; };
+    auto indexed = [&](int segment) { return inner(segment) && lengths.count(segments[segment].size()) > 0; };
+    auto add = [&](int segment) {
+        if (indexed(segment)) index[segments[segment]].insert(segment);
     };
-    // Looked up only when indexed: hashing every growing piece would cost what this saves.
-    auto remove = [&](int piece) {
-        if (!indexed(piece)) return;
-        auto found = index.find(pieces[piece]);
+    // Looked up only when indexed: hashing every growing segment would cost what this saves.
+    auto remove = [&](int segment) {
+        if (!indexed(segment)) return;
+        auto found = index.find(segments[segment]);
         if (found == index.end()) return;
-        found->second.erase(piece);
+        found->second.erase(segment);
         if (found->second.empty()) index.erase(found);
     };
     for (int i = 0; i < count; ++i)
@@ -153,32 +154,32 @@ std::string FlattenQuotedStretches(const std::string& text) {
         // The occurrences as the text stands before this replacement; one that starts at the
         // closing quote of the previous one overlaps it and is not replaced.
         std::vector<int> matches;
-        for (int piece : found->second) {
-            if (!matches.empty() && piece == next[matches.back()]) continue;
-            matches.push_back(piece);
+        for (int segment : found->second) {
+            if (!matches.empty() && segment == next[matches.back()]) continue;
+            matches.push_back(segment);
         }
         const std::string flat = Flat(stretch);
-        for (int piece : matches) {
-            int left = previous[piece];
-            int right = next[piece];
+        for (int segment : matches) {
+            int left = previous[segment];
+            int right = next[segment];
             remove(left);
-            remove(piece);
+            remove(segment);
             remove(right);
-            pieces[left] += flat;
-            pieces[left] += pieces[right];
+            segments[left] += flat;
+            segments[left] += segments[right];
             next[left] = next[right];
             if (next[right] >= 0) previous[next[right]] = left;
-            pieces[piece].clear();
-            pieces[right].clear();
+            segments[segment].clear();
+            segments[right].clear();
             add(left);
         }
     }
 
     std::string result;
     result.reserve(text.size());
-    for (int piece = 0; piece >= 0; piece = next[piece]) {
-        if (piece != 0) result += '"';
-        result += pieces[piece];
+    for (int segment = 0; segment >= 0; segment = next[segment]) {
+        if (segment != 0) result += '"';
+        result += segments[segment];
     }
     return result;
 }

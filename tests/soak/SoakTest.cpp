@@ -11,6 +11,7 @@
 #include "character/CharacterRagdollController.h"
 #include "character/InventoryController.h"
 #include "character/LegsController.h"
+#include "character/PlayerDeath.h"
 #include "character/PlayerTP.h"
 #include "character/Skin.h"
 #include "content/Content.h"
@@ -96,7 +97,7 @@ public:
         ASSERT_NE(health, nullptr);
         // Settled at the start, on the boot skin: the count every respawn comes back to.
         Run(2);
-        baselines[Outfit()] = world.world().objectCount();
+        baselines[Outfit()] = LiveObjects();
         start = Time::time();
     }
 
@@ -170,9 +171,24 @@ public:
         peakResident = std::max(peakResident, resident);
     }
 
-    // After a respawn: as many live objects as after the first start on the same skin.
+    // Live objects of the scenes: the engine's prototypes (built once per template, the first
+    // time a template is asked what it carries) do not count.
+    size_t LiveObjects() {
+        std::vector<Transform*> transforms;
+        world.world().FindObjectsOfType(transforms, true);
+        size_t prototypes = 0;
+        for (Transform* t : transforms) {
+            Transform* root = t;
+            while (root->parent())
+                root = root->parent();
+            if (root->gameObject().name() == "[Prototypes]") ++prototypes;
+        }
+        return world.world().objectCount() - prototypes;
+    }
+
+    // After a respawn: as many live objects as after the first respawn in the same outfit.
     void CheckBaseline() {
-        const size_t count = world.world().objectCount();
+        const size_t count = LiveObjects();
         auto [found, added] = baselines.emplace(Outfit(), count);
         if (!added && found->second != count) {
             Fail(fmt::format("{} live objects after a respawn wearing {} instead of {}", count, Outfit(),
@@ -238,14 +254,33 @@ public:
     }
 
     void DieAndRespawn() {
-        // A respawn leaves the player invulnerable for a while, as the game does.
-        if (health->IsInvul && !RunUntil([&] { return !health->IsInvul; }, 15))
-            return Fail("still invulnerable long after the respawn");
-        health->Kill();
-        Run(0.5f);
-        if (!health->IsDead) return Fail("killed, the player is not dead");
-        if (!RunUntil([&] { return !health->IsDead; }, kRespawnLimit))
-            return Fail("no respawn after a death");
+        // The script may have run the player into the pit already: that death counts the same.
+        if (!health->IsDead) {
+            // A respawn leaves the player invulnerable for a while, as the game does.
+            if (health->IsInvul && !RunUntil([&] { return !health->IsInvul || health->IsDead; }, 15))
+                return Fail("still invulnerable long after the respawn");
+            if (!health->IsDead) health->Kill();
+            if (!health->IsDead) return Fail("killed, the player is not dead");
+        }
+        if (!RunUntil([&] { return !health->IsDead; }, kRespawnLimit)) {
+            auto* death = health->GetComponent<PlayerDeath>();
+            Rigidbody* body = character->rigidbody();
+            const Vector3 at = body ? body->position() : Vector3::zero;
+            ADD_FAILURE() << fmt::format(
+                "at {:.1f} s (seed {}): no respawn {} s after a death (the sequence {}, limp {}, the body at "
+                "({:.1f}, {:.1f}, {:.1f}) moving at {:.2f} m/s)",
+                Time::time(), seed, kRespawnLimit,
+                death && death->isDeathProcessing() ? "runs" : "waits for the body to rest",
+                ragdoll->IsActive, at.x, at.y, at.z, body ? body->velocity().Magnitude() : 0.0f);
+            ++stuckDeaths;
+            // Stood up at a spawn point by hand, so that the rest of the session is still checked.
+            if (!death) return Fail("the player has no death sequence");
+            death->ResetPlayer();
+            ragdoll->StopRagdoll();
+            PlayerTP::Instance()->MoveToSpawnPoint();
+            Run(3);
+            return;
+        }
         ++respawns;
         // Let what the death left behind (feedback, delayed despawns) run out.
         Run(3);
@@ -296,7 +331,7 @@ public:
     std::map<std::string, size_t> baselines;
     size_t residentAtFirstMinute = 0;
     size_t peakResident = 0;
-    int respawns = 0, rides = 0, skinChanges = 0, legChanges = 0, checks = 0;
+    int respawns = 0, rides = 0, skinChanges = 0, legChanges = 0, checks = 0, stuckDeaths = 0;
     size_t checkedTransforms = 0, checkedBodies = 0;
 };
 
@@ -339,6 +374,7 @@ TEST_F(Soak, TheGameSceneHoldsItsInvariantsUnderALongScriptedSession) {
     std::string outfits;
     for (const auto& [outfit, count] : baselines)
         outfits += fmt::format("{} objects wearing {}; ", count, outfit);
+    std::printf("soak: %d deaths without a respawn\n", stuckDeaths);
     std::printf("soak: %d checks, the last over %zu transforms and %zu bodies; %s\n", checks,
                 checkedTransforms, checkedBodies, outfits.c_str());
     EXPECT_GT(respawns, 0);
