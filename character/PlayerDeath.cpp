@@ -15,6 +15,8 @@
 #include "interface/ads/AdsInit.h"
 #include "interface/hud/DarkCanvas.h"
 
+#include <fmt/format.h>
+
 namespace Korvane {
 
 void PlayerDeath::OnEnable() {
@@ -63,8 +65,14 @@ Task<> PlayerDeath::Respawn() {
     // The ragdoll clears its rest flag when it starts, which may come after this handler in
     // the same death: a flag left standing from before the death must not skip the wait.
     co_await NextFrame{};
-    while (_ragdollController && !_ragdollController->CanExit)
+    for (float waited = 0; _ragdollController && !_ragdollController->CanExit; waited += 1) {
+        if (waited >= _maxRestWait) {
+            Log::Warning(fmt::format("PlayerDeath: the body has not come to rest in {} s; respawning anyway",
+                                     _maxRestWait));
+            break;
+        }
         co_await Delay(1000);
+    }
 
     if (_deathPlayer) _deathPlayer->Play();
     _isDeathProcessing = true;

@@ -33,6 +33,9 @@ public:
     Ref<FeedbackPlayer> _deathPlayer;
     Ref<FeedbackPlayer> _resurrectPlayer;
     float _invulDuration = 10;
+    // The longest wait for the body to come to rest: a body that never does (one falling out
+    // of the level, one that keeps rocking) is respawned anyway instead of never.
+    float _maxRestWait = 20;
 
     // A sequence is past its wait for the body to rest.
     bool isDeathProcessing() const { return _isDeathProcessing; }

@@ -63,8 +63,9 @@ void BuildGround(Transform& level, const Palette& colours) {
     tile("GroundWest", minX, L::kPitMinX, L::kPitMinZ, L::kPitMaxZ);
     tile("GroundEast", L::kPitMaxX, maxX, L::kPitMinZ, L::kPitMaxZ);
 
-    // Around the level: walls the player cannot leave over.
-    const float height = 3, thick = 1;
+    // Around the level: walls the player cannot leave over, also with a jump from the high
+    // platforms (a 3 m wall was cleared from the 2 m one).
+    const float height = 8, thick = 1;
     StaticBox(level, "WallSouth", Vector3(0, height / 2, minZ - thick / 2),
               Vector3(maxX - minX + 2, height, thick), colours.wall);
     StaticBox(level, "WallNorth", Vector3(0, height / 2, maxZ + thick / 2),
@@ -98,6 +99,26 @@ void BuildPit(Transform& level, const Palette& colours) {
     trigger.transform().SetPosition(Vector3(cx, L::kPitFloor + 1.75f, cz));
     auto& volume = trigger.AddComponent<BoxCollider>();
     volume.SetSize(Vector3(width, 3.5f, length));
+    volume.SetTrigger(true);
+    trigger.AddComponent<Korvane::DeathTrigger>();
+}
+
+// Under everything: whatever still leaves the level (a body flung over a wall, through a
+// gap) dies in a wide death volume and comes to rest on a floor below it, so its respawn
+// never waits for a fall without end.
+void BuildSafetyNet(Transform& level) {
+    const float span = 600;
+    GameObject& floor = GameObject::Create("SafetyFloor", &level);
+    floor.transform().SetPosition(Vector3(0, -62, 0));
+    floor.AddComponent<BoxCollider>().SetSize(Vector3(span, 4, span));
+    floor.SetStatic(true);
+
+    GameObject& trigger = GameObject::Create("SafetyDeathTrigger", &level);
+    trigger.SetLayer(kTriggerLayer);
+    trigger.SetStatic(true);
+    trigger.transform().SetPosition(Vector3(0, -40, 0));
+    auto& volume = trigger.AddComponent<BoxCollider>();
+    volume.SetSize(Vector3(span, 30, span));
     volume.SetTrigger(true);
     trigger.AddComponent<Korvane::DeathTrigger>();
 }
@@ -251,6 +272,7 @@ void BuildLevel() {
 
     BuildGround(level, colours);
     BuildPit(level, colours);
+    BuildSafetyNet(level);
     BuildHeights(level, colours);
     BuildRail(level, colours);
     BuildProps(level, colours);

@@ -172,6 +172,22 @@ TEST_F(Respawn, ADeathWhileProcessingStartsNoSecondSequenceAndIsRespawnedAfterwa
     EXPECT_EQ(deathFeedbackTimes.size(), 2u);
 }
 
+// A body that never comes to rest (falling out of the level, rocking for ever) is respawned
+// once the longest wait has passed, with a warning.
+TEST_F(Respawn, ABodyThatNeverRestsIsRespawnedAfterTheLongestWait) {
+    health->Kill();
+    const float died = Time::time();
+    while (health->IsDead && Time::time() - died < 40) {
+        // Kept sliding until the sequence gives up waiting.
+        if (!death->isDeathProcessing() && hips()) hips()->SetVelocity(Vector3(2, 0, 0));
+        world.FixedSteps(1);
+    }
+    EXPECT_FALSE(health->IsDead);
+    EXPECT_GE(Time::time() - died, death->_maxRestWait + 4) << "the rest of the sequence still runs";
+    EXPECT_LT(Time::time() - died, death->_maxRestWait + 6);
+    EXPECT_TRUE(world.log().Contains(LogLevel::Warning, "has not come to rest"));
+}
+
 TEST_F(RespawnWithoutSpawnPoints, TheRespawnEndsInPlaceWithAnError) {
     health->Kill();
     float start = Time::time();

@@ -45,7 +45,7 @@ TEST(Level, SolidGeometryIsStaticPropsMoveAndThePitKills) {
     }
     EXPECT_GT(statics, 20);
     EXPECT_GE(props, 10) << "crates, barrels and the plank";
-    EXPECT_EQ(deadly, 1) << "the pit's trigger";
+    EXPECT_EQ(deadly, 2) << "the pit's trigger and the safety net under the level";
     EXPECT_NE(g.world.world().FindFirstObjectOfType<ConfigurableJoint>(), nullptr) << "the plank's pivot";
     EXPECT_NE(g.world.world().FindFirstObjectOfType<Rail>(), nullptr);
     EXPECT_NE(g.world.world().FindFirstObjectOfType<Light>(), nullptr);
@@ -68,6 +68,22 @@ TEST(Level, TheDeathTriggerFillsThePitsLowerHalf) {
     ASSERT_TRUE(g.RunUntil([&] { return g.health->IsDead; }, 3));
     EXPECT_LT(g.position().y, 0);
     EXPECT_GT(g.position().y, LevelLayout::kPitFloor);
+}
+
+// A player that leaves the level (here put beyond the north wall) dies below it, comes to rest
+// on the safety floor and is respawned at a spawn point.
+TEST(Level, LeavingTheLevelEndsInARespawnNotAFallWithoutEnd) {
+    GameSession g;
+    g.Boot();
+    g.Run(1.5f);
+    g.body().SetPosition(Vector3(0, 2, 80));
+    g.body().SetVelocity(Vector3::zero);
+    ASSERT_TRUE(g.RunUntil([&] { return g.health->IsDead; }, 5));
+    ASSERT_TRUE(g.RunUntil([&] { return !g.health->IsDead; }, 30)) << "respawned";
+    bool atSpawn = false;
+    for (const Vector3& point : LevelLayout::kSpawnPoints)
+        atSpawn = atSpawn || (g.position() - point).Magnitude() < 1;
+    EXPECT_TRUE(atSpawn) << g.position().x << ", " << g.position().y << ", " << g.position().z;
 }
 
 // The ramp and the flight of steps carry the hovering character up onto their platforms.

@@ -313,7 +313,7 @@ public:
     }
 
     // The death sequence waits for the body to rest, fades out and in around the teleport.
-    static constexpr float kRespawnLimit = 20;
+    static constexpr float kRespawnLimit = 30;
 
     engine::testing::TestWorld world{static_cast<uint32_t>(EnvNumber("KORVANE_SOAK_SEED", 17))};
     uint32_t seed = static_cast<uint32_t>(EnvNumber("KORVANE_SOAK_SEED", 17));
