@@ -18,6 +18,19 @@ void CharacterRagdollController::Awake() {
             changed.Add(this, [this](CharacterReferencesHolder& holder) { AttachFromHolder(holder); }),
             character);
     }
+    _bonesInitialised =
+        Subscription(OnInitialized, OnInitialized.Add(this, [this] { ResumeFallOnNewSkin(); }), this);
+}
+
+void CharacterRagdollController::ResumeFallOnNewSkin() {
+    // The new skin's bones come kinematic; left so under a ragdoll that is still on, the body
+    // would glide about on its capsule and never rest, and a death would find the ragdoll on
+    // and start nothing.
+    if (!IsActive) return;
+    if (_hips) _hips->transform().SetParent(nullptr, true);
+    for (auto& part : _ragdollParts)
+        if (part) part->Activate();
+    SampleMainBody();
 }
 
 void CharacterRagdollController::Start() {

@@ -47,9 +47,12 @@ private:
     Task<> StagedStop();
     Routine Drag();
     void RestartDrag();
+    // A skin put on while the body lies: its freshly initialised bones go limp too.
+    void ResumeFallOnNewSkin();
 
     RoutineHandle _ragdollProcess;
     Subscription _skinChanged;
+    Subscription _bonesInitialised;
 };
 
 } // namespace Korvane

@@ -45,6 +45,23 @@ TEST_F(PlayerRagdoll, TheNewSkinsBonesAreAttachedAndInitialised) {
     EXPECT_EQ(ragdollCamera->follow(), holder->Spine.get()) << "the ragdoll camera follows the spine";
 }
 
+// A skin put on while the body lies goes limp with it, so a death that follows still ends in
+// a body at rest (and a respawn) instead of a ragdoll on over stiff bones.
+TEST_F(PlayerRagdoll, ASkinChangedWhileLyingGoesLimpToo) {
+    ASSERT_TRUE(ragdoll->StartRagdoll());
+    world.FixedSteps(10);
+    ASSERT_FALSE(BonesKinematic());
+    Rigidbody* oldHips = hips();
+    character->ChangeSkin(&OtherPlayerSkin());
+    world.FixedSteps(3);
+    ASSERT_TRUE(ragdoll->IsActive);
+    ASSERT_NE(hips(), oldHips) << "the new skin's bones";
+    EXPECT_FALSE(BonesKinematic()) << "the new skin's bones are limp";
+    EXPECT_EQ(hips()->transform().parent(), nullptr) << "out of the skin's hierarchy, as a fall takes them";
+    health->Kill();
+    EXPECT_LT(StepUntil([&] { return ragdoll->CanExit; }, 15), 15) << "the body comes to rest";
+}
+
 TEST_F(PlayerRagdoll, StartingLocksAndDisablesTheCharacterThenHandsTheCapsulesMotionToTheBones) {
     character->rigidbody()->SetVelocity(Vector3(2, 0, 0));
     ASSERT_TRUE(ragdoll->StartRagdoll());

@@ -21,33 +21,40 @@ constexpr int kBoneLayer = 10;
 
 // The player's skin: a root, the hips bone (a 1 kg ragdoll bone under the root) with the
 // spine above it, and the body animation on its own object.
+inline void BuildPlayerSkin(GameObject& root) {
+    auto& skin = root.AddComponent<Skin>();
+    GameObject& animated = GameObject::Create("Root", &root.transform());
+    GameObject& hips = GameObject::Create("Hips", &animated.transform());
+    hips.SetLayer(kBoneLayer);
+    hips.transform().SetLocalPosition(Vector3(0, 0.1f, 0));
+    auto& collider = hips.AddComponent<SphereCollider>();
+    collider.SetRadius(0.2f);
+    auto& bone = hips.AddComponent<Rigidbody>();
+    bone.SetKinematic(true);
+    auto& part = hips.AddComponent<RagdollPart>();
+    part._rigidbody = Ref<Rigidbody>(&bone);
+    part._collider = Ref<Collider>(&collider);
+    GameObject& spine = GameObject::Create("Spine", &hips.transform());
+    spine.transform().SetLocalPosition(Vector3(0, 0.3f, 0));
+    skin._hips = Ref<GameObject>(&hips);
+    GameObject& body = GameObject::Create("Body", &root.transform());
+    auto& animation = body.AddComponent<CharacterAnimation>();
+    animation.SetEnabled(false);
+    auto& holder = root.AddComponent<CharacterReferencesHolder>();
+    holder.RagdollParts = {Ref<RagdollPart>(&part)};
+    holder.Hips = Ref<Rigidbody>(&bone);
+    holder.Root = Ref<Transform>(&animated.transform());
+    holder.Spine = Ref<Transform>(&spine.transform());
+    holder.CharacterAnimation = Ref<CharacterAnimation>(&animation);
+}
+
 inline const Template& PlayerSkin() {
-    return Template::Register("PlayerRig.Skin", [](GameObject& root) {
-        auto& skin = root.AddComponent<Skin>();
-        GameObject& animated = GameObject::Create("Root", &root.transform());
-        GameObject& hips = GameObject::Create("Hips", &animated.transform());
-        hips.SetLayer(kBoneLayer);
-        hips.transform().SetLocalPosition(Vector3(0, 0.1f, 0));
-        auto& collider = hips.AddComponent<SphereCollider>();
-        collider.SetRadius(0.2f);
-        auto& bone = hips.AddComponent<Rigidbody>();
-        bone.SetKinematic(true);
-        auto& part = hips.AddComponent<RagdollPart>();
-        part._rigidbody = Ref<Rigidbody>(&bone);
-        part._collider = Ref<Collider>(&collider);
-        GameObject& spine = GameObject::Create("Spine", &hips.transform());
-        spine.transform().SetLocalPosition(Vector3(0, 0.3f, 0));
-        skin._hips = Ref<GameObject>(&hips);
-        GameObject& body = GameObject::Create("Body", &root.transform());
-        auto& animation = body.AddComponent<CharacterAnimation>();
-        animation.SetEnabled(false);
-        auto& holder = root.AddComponent<CharacterReferencesHolder>();
-        holder.RagdollParts = {Ref<RagdollPart>(&part)};
-        holder.Hips = Ref<Rigidbody>(&bone);
-        holder.Root = Ref<Transform>(&animated.transform());
-        holder.Spine = Ref<Transform>(&spine.transform());
-        holder.CharacterAnimation = Ref<CharacterAnimation>(&animation);
-    });
+    return Template::Register("PlayerRig.Skin", BuildPlayerSkin);
+}
+
+// A second skin of the same build, for skin changes.
+inline const Template& OtherPlayerSkin() {
+    return Template::Register("PlayerRig.OtherSkin", BuildPlayerSkin);
 }
 
 // The player as the game scene holds it: the rig root carries the ragdoll, the health and
