@@ -1,7 +1,7 @@
 #include "content/Content.h"
 
-#include "character/InventoryController.h"
-#include "character/ItemsUnlocker.h"
+#include "character/inventory/InventoryController.h"
+#include "character/inventory/ItemsUnlocker.h"
 #include "content/Items.h"
 #include "content/Layers.h"
 #include "content/Legs.h"
@@ -17,9 +17,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "foundation/AnalyticsSender.h"
-#include "foundation/Boot.h"
-#include "foundation/DataUpdater.h"
+#include "foundation/data/AnalyticsSender.h"
+#include "foundation/boot/Boot.h"
+#include "foundation/data/DataUpdater.h"
 #include "interface/ads/AdsInit.h"
 #include "interface/hud/DarkCanvas.h"
 

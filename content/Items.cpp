@@ -1,6 +1,6 @@
 #include "content/Items.h"
 
-#include "character/InventoryDB.h"
+#include "character/inventory/InventoryDB.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"

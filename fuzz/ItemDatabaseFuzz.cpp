@@ -2,7 +2,7 @@
 // otherwise every record kept is usable (it has an identifier, and a template only when the
 // name it gives is registered).
 
-#include "character/InventoryDB.h"
+#include "character/inventory/InventoryDB.h"
 #include "engine/core/GameObject.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/platform/CsvReader.h"
 #include "engine/platform/LocalizationTable.h"
-#include "foundation/Sheet.h"
+#include "foundation/data/Sheet.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // The remote parameter and offer sheets: preparation, then the number, text and row readers the
 // game runs on a downloaded or cached sheet.
 
-#include "foundation/Sheet.h"
+#include "foundation/data/Sheet.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <stdexcept>

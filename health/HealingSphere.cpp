@@ -1,7 +1,7 @@
 #include "health/HealingSphere.h"
 
 #include "engine/core/Mathf.h"
-#include "foundation/TimersHelper.h"
+#include "foundation/time/TimersHelper.h"
 #include "health/Health.h"
 
 namespace Korvane {

@@ -1,6 +1,6 @@
 #include "health/RagdollController.h"
 
-#include "character/CharacterReferencesHolder.h"
+#include "character/equipment/CharacterReferencesHolder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/feedback/FeedbackPlayer.h"

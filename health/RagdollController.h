@@ -6,7 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/pool/IPoolable.h"
 #include "foundation/Korvane.h"
-#include "foundation/Signals.h"
+#include "foundation/objects/Signals.h"
 
 #include <vector>
 

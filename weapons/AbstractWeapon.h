@@ -1,6 +1,6 @@
 #pragma once
 
-#include "character/AbstractItem.h"
+#include "character/inventory/AbstractItem.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Quaternion.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "character/CharacterThirdPerson.h"
-#include "character/LegsController.h"
-#include "character/Rail.h"
+#include "character/locomotion/CharacterThirdPerson.h"
+#include "character/equipment/LegsController.h"
+#include "character/locomotion/Rail.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Spline.h"
 #include "engine/core/Transform.h"

@@ -1,9 +1,9 @@
-#include "character/ItemsUnlocker.h"
+#include "character/inventory/ItemsUnlocker.h"
 #include "content/Content.h"
 #include "engine/platform/Services.h"
-#include "foundation/AnalyticsSender.h"
-#include "foundation/Boot.h"
-#include "foundation/DataUpdater.h"
+#include "foundation/data/AnalyticsSender.h"
+#include "foundation/boot/Boot.h"
+#include "foundation/data/DataUpdater.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // keyboard: hover at the start, run north, jump onto the platform, catch the rail from a
 // jump and ride it up, fall off its end hard enough to go limp, get up, walk into the pit and
 // come back at a spawn point.
-#include "character/PlayerTP.h"
+#include "character/player/PlayerTP.h"
 #include "content/Level.h"
 #include "content/Player.h"
 #include "tests/content/GameSession.h"

@@ -1,4 +1,4 @@
-#include "character/CharacterReferencesHolder.h"
+#include "character/equipment/CharacterReferencesHolder.h"
 #include "engine/feedback/FeedbackEntries.h"
 #include "engine/pool/Pool.h"
 #include "engine/render/MeshRenderer.h"

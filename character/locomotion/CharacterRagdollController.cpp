@@ -1,0 +1,148 @@
+#include "character/locomotion/CharacterRagdollController.h"
+
+#include "character/locomotion/CharacterController.h"
+#include "character/equipment/CharacterReferencesHolder.h"
+#include "engine/async/Task.h"
+#include "engine/async/Waits.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "health/RagdollPart.h"
+
+namespace Korvane {
+
+void CharacterRagdollController::Awake() {
+    if (CharacterController* character = _characterController.get()) {
+        auto& changed = character->OnSkinChanged;
+        _skinChanged = Subscription(
+            changed,
+            changed.Add(this, [this](CharacterReferencesHolder& holder) { AttachFromHolder(holder); }),
+            character);
+    }
+    _bonesInitialised =
+        Subscription(OnInitialized, OnInitialized.Add(this, [this] { ResumeFallOnNewSkin(); }), this);
+}
+
+void CharacterRagdollController::ResumeFallOnNewSkin() {
+    // The new skin's bones come kinematic; left so under a ragdoll that is still on, the body
+    // would glide about on its capsule and never rest, and a death would find the ragdoll on
+    // and start nothing.
+    if (!IsActive) return;
+    if (_hips) _hips->transform().SetParent(nullptr, true);
+    for (auto& part : _ragdollParts)
+        if (part) part->Activate();
+    SampleMainBody();
+}
+
+void CharacterRagdollController::Start() {
+    AttachParts(gameObject());
+    RagdollController::Start();
+}
+
+void CharacterRagdollController::OnDestroy() {
+    RagdollController::OnDestroy();
+    _skinChanged.Reset();
+}
+
+void CharacterRagdollController::AttachFromHolder(CharacterReferencesHolder& holder) {
+    RagdollController::AttachFromHolder(holder);
+    _bodyIK = holder.BodyIK;
+    _hips = holder.Hips;
+    _root = holder.Root;
+    if (_camera) _camera->SetFollow(holder.Spine.get());
+    // The new skin's bones are initialised (and made kinematic) a frame later.
+    StartRoutine(InitializeParts());
+}
+
+bool CharacterRagdollController::StartRagdoll() {
+    bool started = RagdollController::StartRagdoll();
+    if (started) {
+        CanExit = false;
+        AfterStart().Forget(this);
+    }
+    return started;
+}
+
+bool CharacterRagdollController::StartRagdoll(Rigidbody* body, const Vector3& velocity) {
+    bool started = RagdollController::StartRagdoll(body, velocity);
+    if (started) {
+        CanExit = false;
+        if (_camera) _camera->SetEnabled(true);
+        RestartDrag();
+        if (_mainBody) _position = _mainBody->position();
+    }
+    return started;
+}
+
+Task<> CharacterRagdollController::AfterStart() {
+    co_await NextFixedStep();
+    // The bones carry the capsule's motion into the fall.
+    Vector3 velocity = _mainBody ? _mainBody->velocity() : Vector3::zero;
+    for (auto& part : _ragdollParts) {
+        if (!part) continue;
+        if (Rigidbody* bone = part->rigidbody()) bone->SetVelocity(velocity);
+    }
+    if (_camera) _camera->SetEnabled(true);
+    RestartDrag();
+}
+
+void CharacterRagdollController::RestartDrag() {
+    StopRoutine(_ragdollProcess);
+    _ragdollProcess = StartRoutine(Drag());
+}
+
+Routine CharacterRagdollController::Drag() {
+    for (;;) {
+        co_await FixedStep{};
+        if (_mainBody && _hips)
+            _mainBody->SetPosition(Vector3::Lerp(_mainBody->position(), _hips->position(), 0.1f));
+    }
+}
+
+void CharacterRagdollController::StopRagdoll() {
+    if (!IsActive) return;
+    StagedStop().Forget(this);
+}
+
+Task<> CharacterRagdollController::StagedStop() {
+    if (_camera) _camera->SetEnabled(false);
+    IsActive = false;
+    co_await Delay(300);
+    if (IsActive) co_return;
+    // The capsule goes back under the hips before the bones stop.
+    if (_mainBody && _hips) _mainBody->SetPosition(_hips->position());
+    StopRoutine(_ragdollProcess);
+    co_await NextFrame{};
+    co_await NextFixedStep();
+    if (IsActive) co_return;
+    co_await NextFrame{};
+    // A start in the last frame keeps its ragdoll: stopping it now would leave the camera
+    // and the drag of that start running over kinematic bones.
+    if (IsActive) co_return;
+    RagdollController::StopRagdoll();
+}
+
+void CharacterRagdollController::Update() {
+    if (_currentRagdollExitTime > 0) {
+        _currentRagdollExitTime -= Time::deltaTime();
+        return;
+    }
+    Vector3 position = _mainBody ? _mainBody->position() : transform().position();
+    if (Vector3::Distance(position, _position) < 0.2f) {
+        StopRagdoll();
+        OnForcedRagdollEnd.Invoke();
+        CanExit = true;
+    } else {
+        _position = position;
+    }
+    _currentRagdollExitTime = 1;
+}
+
+void CharacterRagdollController::TurnOffIK() {
+    RagdollController::TurnOffIK();
+}
+
+void CharacterRagdollController::TurnOnIK() {
+    RagdollController::TurnOnIK();
+}
+
+} // namespace Korvane

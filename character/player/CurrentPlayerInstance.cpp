@@ -1,0 +1,13 @@
+#include "character/player/CurrentPlayerInstance.h"
+
+#include "engine/core/GameObject.h"
+
+using namespace engine;
+
+void CurrentPlayerInstance::Awake() {
+    // Only the old marker goes, not its object.
+    if (CurrentPlayerInstance* previous = Instance(); previous && previous != this) Object::Destroy(previous);
+    _instance = Ref<CurrentPlayerInstance>(this);
+    _t = Ref<Transform>(&transform());
+    _controllerRigidbody = Ref<Rigidbody>(GetComponentInChildren<Rigidbody>(true));
+}

@@ -1,0 +1,111 @@
+#include "character/player/PlayerTP.h"
+
+#include "actors/titans/TitanController.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "foundation/time/TimersHelper.h"
+#include "interface/ads/EnableAdsByTimer.h"
+
+#include <fmt/format.h>
+
+using namespace engine;
+
+void CharSpawnPoints::EnableThis() {
+    _currentInstance = Ref<CharSpawnPoints>(this);
+}
+
+Transform* CharSpawnPoints::GetZeroPoint() {
+    CharSpawnPoints* set = CurrentInstance();
+    if (!set || set->_points.empty()) return nullptr;
+    return set->_points.front().get();
+}
+
+Transform* CharSpawnPoints::GetRandomPoint() {
+    CharSpawnPoints* set = CurrentInstance();
+    if (!set || set->_points.empty()) return nullptr;
+    // Any index of the set, the last one included; the previous pick may repeat.
+    return set->_points[static_cast<size_t>(Random::Range(0, static_cast<int>(set->_points.size())))].get();
+}
+
+namespace Korvane {
+
+void PlayerTP::Awake() {
+    _instance = Ref<PlayerTP>(this);
+}
+
+void PlayerTP::Start() {
+    MoveToSpawnPoint();
+}
+
+void PlayerTP::MoveToSpawnPoint() {
+    Transform* point = CharSpawnPoints::GetZeroPoint();
+    if (!point) {
+        Log::Error("PlayerTP: the level has no spawn point; the character starts where it stands");
+        return;
+    }
+    Telepotr(point, false);
+}
+
+void PlayerTP::Telepotr(Transform* target, bool keepKinematicMode) {
+    if (!target) return;
+    StartRoutine(TPProgress(Ref<Transform>(target), keepKinematicMode));
+}
+
+Routine PlayerTP::TPProgress(Ref<Transform> point, bool keepKinematicMode) {
+    co_await TimersHelper::WaitFixed;
+    SetKinematic();
+    if (point && _controllerRB) {
+        _controllerRB->SetPosition(point->position());
+        _controllerRB->SetRotation(point->rotation());
+    }
+    co_await TimersHelper::Wait1;
+    if (!keepKinematicMode) Activate();
+}
+
+void PlayerTP::SetKinematic() {
+    if (!_controllerRB || _controllerRB->isKinematic()) return;
+    _controllerRB->SetVelocity(Vector3::zero);
+    _controllerRB->SetKinematic(true);
+}
+
+void PlayerTP::Activate() {
+    if (_controllerRB) _controllerRB->SetKinematic(false);
+}
+
+void PlayerTP::RandomTP() {
+    Transform* point = CharSpawnPoints::GetRandomPoint();
+    if (!point) {
+        // Without a spawn set the respawn goes on where the body is, instead of
+        // leaving the player waiting in the dark.
+        Log::Error("PlayerTP: no spawn point to teleport to; respawning in place");
+        if (_controllerRB) Telepotr(&_controllerRB->transform(), false);
+        return;
+    }
+    if (!_controllerRB || _controllerRB->gameObject().activeInHierarchy()) {
+        Telepotr(point, false);
+        return;
+    }
+    // The character is hidden while the player rides a titan: the titan goes instead.
+    if (TitanController* titan = TitanController::LastTitan()) {
+        if (Rigidbody* body = titan->rigidbody()) {
+            body->SetPosition(point->position());
+            body->SetRotation(point->rotation());
+        } else {
+            titan->transform().SetPositionAndRotation(point->position(), point->rotation());
+        }
+    }
+}
+
+void PlayerTP::RandomTPWithAds() {
+    RandomTPWithAdsAsync().Forget(this);
+}
+
+Task<> PlayerTP::RandomTPWithAdsAsync() {
+    RandomTP();
+    co_await Delay(1000);
+    EnableAdsByTimer* pacer = EnableAdsByTimer::Instance();
+    if (pacer && pacer->CurrentTimer < 30) pacer->ForceShow();
+}
+
+} // namespace Korvane

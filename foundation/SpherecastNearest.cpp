@@ -1,8 +1,0 @@
-#include "foundation/SpherecastNearest.h"
-
-#include "engine/core/Transform.h"
-#include "engine/physics/Collider.h"
-
-void SpherecastNearest::Update() {
-    engine::Physics::OverlapSphereNonAlloc(transform().position(), radius, _colliders);
-}

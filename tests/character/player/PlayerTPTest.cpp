@@ -1,0 +1,158 @@
+#include "character/player/PlayerTP.h"
+#include "actors/titans/TitanController.h"
+#include "interface/ads/EnableAdsByTimer.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace engine;
+using namespace Korvane;
+using engine::testing::TestWorld;
+
+namespace {
+CharSpawnPoints& Spawns(TestWorld& world, int count) {
+    GameObject& object = world.Create("spawns");
+    object.SetActive(false);
+    auto& spawns = object.AddComponent<CharSpawnPoints>();
+    for (int i = 0; i < count; ++i) {
+        Transform& point = world.Create("point", &object.transform()).transform();
+        point.SetPosition(Vector3(10.0f * (i + 1), 0, 0));
+        spawns._points.emplace_back(&point);
+    }
+    object.SetActive(true);
+    return spawns;
+}
+
+PlayerTP& Teleporter(TestWorld& world, Rigidbody*& body) {
+    GameObject& character = world.Create("character");
+    body = &character.AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    GameObject& object = world.Create("tp");
+    object.SetActive(false);
+    auto& tp = object.AddComponent<PlayerTP>();
+    tp._controllerRB = Ref<Rigidbody>(body);
+    object.SetActive(true);
+    return tp;
+}
+} // namespace
+
+TEST(CharSpawnPointsTest, RandomPointsReachEveryIndexAndTheLastSetEnabledWins) {
+    TestWorld world;
+    auto& first = Spawns(world, 3);
+    std::set<Transform*> seen;
+    for (int i = 0; i < 200; ++i)
+        seen.insert(CharSpawnPoints::GetRandomPoint());
+    EXPECT_EQ(seen.size(), 3u) << "the last index is reachable";
+    EXPECT_EQ(CharSpawnPoints::GetZeroPoint(), first._points[0].get());
+    auto& second = Spawns(world, 1);
+    EXPECT_EQ(CharSpawnPoints::CurrentInstance(), &second);
+    first.EnableThis();
+    EXPECT_EQ(CharSpawnPoints::CurrentInstance(), &first);
+}
+
+TEST(PlayerTPTest, StartPlacesTheBodyAtPointZeroKinematicForASecond) {
+    TestWorld world;
+    Spawns(world, 2);
+    Rigidbody* body = nullptr;
+    Teleporter(world, body);
+    body->SetVelocity(Vector3(0, 0, 3));
+    world.FixedSteps(2);
+    EXPECT_TRUE(body->isKinematic());
+    EXPECT_NEAR(body->position().x, 10.0f, 1e-4f);
+    world.Seconds(0.8f);
+    EXPECT_TRUE(body->isKinematic()) << "held still at the point";
+    world.Seconds(0.3f);
+    EXPECT_FALSE(body->isKinematic()) << "dynamic again after the second";
+}
+
+TEST(PlayerTPTest, ASeatTeleportKeepsTheBodyKinematic) {
+    TestWorld world;
+    Rigidbody* body = nullptr;
+    auto& tp = Teleporter(world, body);
+    Transform& seat = world.Create("seat").transform();
+    seat.SetPosition(Vector3(0, 2, 5));
+    tp.Telepotr(&seat, true);
+    world.Seconds(2.0f);
+    EXPECT_TRUE(body->isKinematic());
+    EXPECT_NEAR(body->position().z, 5.0f, 1e-4f);
+}
+
+TEST(PlayerTPTest, WithoutSpawnPointsTheRespawnGoesOnInPlace) {
+    TestWorld world;
+    Rigidbody* body = nullptr;
+    auto& tp = Teleporter(world, body);
+    world.Frames(1); // the start looks for point 0
+    EXPECT_TRUE(world.log().Contains(LogLevel::Error, "no spawn point"));
+    tp.RandomTP();
+    world.Seconds(1.2f);
+    EXPECT_FALSE(body->isKinematic()) << "the respawn finishes instead of hanging";
+    EXPECT_NEAR(body->position().x, 0.0f, 1e-4f);
+}
+
+TEST(PlayerTPTest, TheManualRespawnPullsTheAdBreakForwardBelowThirtySeconds) {
+    const struct {
+        int currentTimer;
+        bool opens;
+    } cases[] = {{0, true}, {29, true}, {30, false}};
+    for (const auto& k : cases) {
+        TestWorld world;
+        Spawns(world, 2);
+        Rigidbody* body = nullptr;
+        auto& tp = Teleporter(world, body);
+        GameObject& adBreak = world.Create("CoffeeBreak");
+        adBreak.SetActive(false);
+        auto& pacer = world.Create("Pacer").AddComponent<EnableAdsByTimer>();
+        pacer._adBreakObject = Ref<GameObject>(&adBreak);
+        pacer._delay = 120;
+        world.Frames(1);
+        pacer.CurrentTimer = k.currentTimer;
+
+        tp.RandomTPWithAds();
+        world.Seconds(0.9f);
+        EXPECT_EQ(pacer.adViewsCounter(), 0) << "not before a second has passed: " << k.currentTimer;
+        world.Seconds(0.2f);
+        EXPECT_EQ(pacer.adViewsCounter(), k.opens ? 1 : 0) << k.currentTimer;
+        EXPECT_EQ(adBreak.activeSelf(), k.opens) << k.currentTimer;
+        EXPECT_GE(body->position().x, 10.0f - 1e-4f) << "the player was moved to a spawn point";
+    }
+}
+
+TEST(PlayerTPTest, ARandomTeleportWhileRidingATitanMovesTheTitan) {
+    TestWorld world;
+    auto& spawns = Spawns(world, 1);
+    Rigidbody* body = nullptr;
+    auto& tp = Teleporter(world, body);
+    world.Seconds(1.2f); // the start's own teleport to point 0 is over
+    GameObject& titanObject = world.Create("Titan");
+    auto& titanBody = titanObject.AddComponent<Rigidbody>();
+    titanBody.SetUseGravity(false);
+    titanObject.AddComponent<TitanController>()._rigidbody = Ref<Rigidbody>(&titanBody);
+    ASSERT_EQ(TitanController::LastTitan(), titanObject.GetComponent<TitanController>());
+
+    body->SetPosition(Vector3(0, 0, -5));
+    body->gameObject().SetActive(false); // the character is hidden while riding
+    spawns._points[0]->SetPosition(Vector3(7, 0, 7));
+    tp.RandomTP();
+    world.FixedSteps(2);
+    EXPECT_NEAR(titanBody.position().x, 7.0f, 1e-4f);
+    EXPECT_NEAR(titanBody.position().z, 7.0f, 1e-4f);
+    EXPECT_NEAR(body->position().z, -5.0f, 1e-4f) << "the hidden character stays where it was";
+}
+
+TEST(PlayerTPTest, TwoTeleportsWithinASecondEndAtTheLaterPointReleasedByTheEarlierOne) {
+    TestWorld world;
+    Rigidbody* body = nullptr;
+    auto& tp = Teleporter(world, body);
+    world.Seconds(0.1f);
+    Transform& first = world.Create("first").transform();
+    first.SetPosition(Vector3(5, 0, 0));
+    Transform& second = world.Create("second").transform();
+    second.SetPosition(Vector3(0, 0, 8));
+    tp.Telepotr(&first, false);
+    world.Seconds(0.5f);
+    tp.Telepotr(&second, false);
+    world.Seconds(0.6f);
+    EXPECT_NEAR(body->position().z, 8.0f, 1e-4f) << "the later point wins";
+    EXPECT_FALSE(body->isKinematic()) << "the earlier release comes before the later one's second is up";
+}
