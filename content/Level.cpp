@@ -1,6 +1,6 @@
 #include "content/Level.h"
 
-#include "character/player/PlayerTP.h"
+#include "character/player/CharSpawnPoints.h"
 #include "character/locomotion/Rail.h"
 #include "content/Layers.h"
 #include "engine/core/GameObject.h"

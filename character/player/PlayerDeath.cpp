@@ -3,7 +3,7 @@
 #include "character/locomotion/CharacterController.h"
 #include "character/locomotion/CharacterRagdollController.h"
 #include "character/equipment/CharacterReferencesHolder.h"
-#include "character/player/PlayerTP.h"
+#include "character/player/CharSpawnPoints.h"
 #include "engine/async/Waits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

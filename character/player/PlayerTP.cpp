@@ -1,6 +1,7 @@
 #include "character/player/PlayerTP.h"
 
 #include "actors/titans/TitanController.h"
+#include "character/player/CharSpawnPoints.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -10,23 +11,6 @@
 #include <fmt/format.h>
 
 using namespace engine;
-
-void CharSpawnPoints::EnableThis() {
-    _currentInstance = Ref<CharSpawnPoints>(this);
-}
-
-Transform* CharSpawnPoints::GetZeroPoint() {
-    CharSpawnPoints* set = CurrentInstance();
-    if (!set || set->_points.empty()) return nullptr;
-    return set->_points.front().get();
-}
-
-Transform* CharSpawnPoints::GetRandomPoint() {
-    CharSpawnPoints* set = CurrentInstance();
-    if (!set || set->_points.empty()) return nullptr;
-    // Any index of the set, the last one included; the previous pick may repeat.
-    return set->_points[static_cast<size_t>(Random::Range(0, static_cast<int>(set->_points.size())))].get();
-}
 
 namespace Korvane {
 

@@ -8,24 +8,6 @@
 
 #include <vector>
 
-// The spawn points of the level; index 0 is where the game starts. The set enabled
-// last is the one in use.
-class CharSpawnPoints : public engine::Component {
-public:
-    std::vector<engine::Ref<engine::Transform>> _points;
-
-    static CharSpawnPoints* CurrentInstance() { return _currentInstance.get().get(); }
-    // nullptr when there is no set or it holds no usable point (the caller logs it).
-    static engine::Transform* GetZeroPoint();
-    static engine::Transform* GetRandomPoint();
-
-    void EnableThis();
-    void OnEnable() override { EnableThis(); }
-
-private:
-    static inline engine::Static<engine::Ref<CharSpawnPoints>> _currentInstance;
-};
-
 namespace Korvane {
 
 // Moves the character's body to a point safely: kinematic for a second, then

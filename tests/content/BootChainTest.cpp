@@ -2,7 +2,7 @@
 #include "content/Content.h"
 #include "engine/platform/Services.h"
 #include "foundation/data/AnalyticsSender.h"
-#include "foundation/boot/Boot.h"
+#include "foundation/boot/FirstPlayChecker.h"
 #include "foundation/data/DataUpdater.h"
 #include "tests/support/TestWorld.h"
 

@@ -1,7 +1,7 @@
 // What the game scene's level is made of, as later work (bots walking the static geometry,
 // the respawn picking points) relies on it.
 #include "content/Level.h"
-#include "character/player/PlayerTP.h"
+#include "character/player/CharSpawnPoints.h"
 #include "character/locomotion/Rail.h"
 #include "content/Layers.h"
 #include "content/Player.h"

@@ -1,5 +1,5 @@
 #include "character/player/PlayerDeath.h"
-#include "character/player/PlayerTP.h"
+#include "character/player/CharSpawnPoints.h"
 #include "engine/core/Time.h"
 #include "engine/feedback/FeedbackPlayer.h"
 #include "engine/platform/Services.h"

@@ -1,3 +1,4 @@
+#include "character/player/CharSpawnPoints.h"
 #include "character/player/PlayerTP.h"
 #include "actors/titans/TitanController.h"
 #include "interface/ads/EnableAdsByTimer.h"
