@@ -1,6 +1,6 @@
 // The game's entry point: in a window, or headless for a given number of
 // simulated seconds.
-#include "character/locomotion/CharacterController.h"
+#include "character/player/CharacterController.h"
 #include "content/Content.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"

@@ -1,7 +1,7 @@
 #include "content/Level.h"
 
-#include "character/player/CharSpawnPoints.h"
 #include "character/locomotion/Rail.h"
+#include "character/player/CharSpawnPoints.h"
 #include "content/Layers.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"

@@ -3,7 +3,7 @@
 #include "character/camera/AimCameraRig.h"
 #include "character/camera/CameraLookPoint.h"
 #include "character/equipment/CharRenderersController.h"
-#include "character/locomotion/CharacterController.h"
+#include "character/player/CharacterController.h"
 #include "character/player/CharacterInput.h"
 #include "character/locomotion/CharacterRagdollController.h"
 #include "character/equipment/CharacterReferencesHolder.h"

@@ -1,11 +1,11 @@
 #include "health/RagdollController.h"
 
-#include "character/equipment/CharacterReferencesHolder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/feedback/FeedbackPlayer.h"
 #include "engine/physics/Rigidbody.h"
 #include "health/Health.h"
+#include "health/IRagdollBones.h"
 #include "health/RagdollPart.h"
 
 namespace Korvane {
@@ -65,12 +65,12 @@ void RagdollController::SampleMainBody() {
     if (_mainBody) _position = _mainBody->position();
 }
 
-void RagdollController::AttachFromHolder(CharacterReferencesHolder& holder) {
-    _ragdollParts = holder.RagdollParts;
+void RagdollController::AttachFromHolder(IRagdollBones& holder) {
+    _ragdollParts = holder.ragdollBones();
 }
 
 void RagdollController::AttachParts(GameObject& searchStart) {
-    if (auto* holder = searchStart.GetComponentInChildren<CharacterReferencesHolder>()) {
+    if (auto* holder = searchStart.GetComponentInChildren<IRagdollBones>()) {
         AttachFromHolder(*holder);
         return;
     }

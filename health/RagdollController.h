@@ -17,8 +17,8 @@ class Rigidbody;
 
 namespace Korvane {
 
-class CharacterReferencesHolder;
 class Health;
+class IRagdollBones;
 class RagdollPart;
 
 // Switches a body between its animation and a ragdoll of physical bones: starts the
@@ -66,7 +66,7 @@ public:
     // The settle check.
     void Update() override;
 
-    virtual void AttachFromHolder(CharacterReferencesHolder& holder);
+    virtual void AttachFromHolder(IRagdollBones& holder);
     // True when this call started the ragdoll.
     virtual bool StartRagdoll();
     // A bone was struck by `body`: every bone takes `velocity`, and so does the striker
@@ -85,7 +85,7 @@ public:
     void Grab(bool flag);
     void ApplyDamage(int damage, const Vector3& position);
     void UpdateLastDamage();
-    // The bones named by a CharacterReferencesHolder under `searchStart`, or every bone under it.
+    // The bones named by an IRagdollBones (the skin's record) under `searchStart`, or every bone under it.
     void AttachParts(GameObject& searchStart);
     void SetZeroSpeed();
     void SetKinematic();

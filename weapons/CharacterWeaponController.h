@@ -1,7 +1,7 @@
 #pragma once
 
-#include "character/player/CharacterInput.h"
 #include "character/inventory/InventoryDB.h"
+#include "character/player/CharacterInput.h"
 #include "engine/async/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"

@@ -1,7 +1,7 @@
 #include "character/animation/CharacterAnimation.h"
 
-#include "character/locomotion/CharacterController.h"
 #include "character/locomotion/Rail.h"
+#include "character/player/CharacterController.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

@@ -1,6 +1,6 @@
 #include "character/animation/FootfallStepFeedback.h"
 
-#include "character/locomotion/CharacterController.h"
+#include "character/player/CharacterController.h"
 
 namespace Korvane {
 

@@ -1,6 +1,6 @@
 #include "character/animation/WeaponAnimationSystem.h"
 
-#include "character/locomotion/CharacterController.h"
+#include "character/player/CharacterController.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"

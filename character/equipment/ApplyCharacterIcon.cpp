@@ -1,8 +1,8 @@
 #include "character/equipment/ApplyCharacterIcon.h"
 
-#include "character/locomotion/CharacterController.h"
 #include "character/equipment/CharacterReferencesHolder.h"
 #include "character/equipment/Skin.h"
+#include "character/player/CharacterController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 

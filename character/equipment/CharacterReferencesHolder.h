@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "foundation/Korvane.h"
+#include "health/IRagdollBones.h"
 
 #include <vector>
 
@@ -22,9 +23,10 @@ class WeaponAnimationSystem;
 // The record every skin carries on its root: the bones and components that the
 // character's other parts (ragdoll, camera, legs, weapons) attach to when the skin
 // changes. Filled by the skin's template.
-class CharacterReferencesHolder : public Component {
+class CharacterReferencesHolder : public Component, public IRagdollBones {
 public:
     std::vector<Ref<RagdollPart>> RagdollParts;
+    const std::vector<Ref<RagdollPart>>& ragdollBones() const override { return RagdollParts; }
     Ref<Rigidbody> Hips;
     // The parent of the hips while the body is animated.
     Ref<Transform> Root;

@@ -1,11 +1,12 @@
 #include "character/equipment/LegsController.h"
 
 #include "character/equipment/CharRenderersController.h"
-#include "character/locomotion/CharacterController.h"
 #include "character/equipment/CharacterReferencesHolder.h"
 #include "character/equipment/DefaultLeg.h"
-#include "character/inventory/InventoryController.h"
+#include "character/equipment/SkinEvents.h"
 #include "character/equipment/TransformMirror.h"
+#include "character/inventory/InventoryController.h"
+#include "character/locomotion/CharacterThirdPerson.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ik/FootGrounding.h"
@@ -39,11 +40,11 @@ AbstractItemData* RecordOf(const Template& implant, const LegsImplant& prototype
 void LegsController::Awake() {
     if (!_character) _character = Ref<CharacterThirdPerson>(GetComponent<CharacterThirdPerson>());
     if (LegsImplant* implant = Implant.get(); implant && !IsPlacedCopy(*implant)) _editorImplant = Implant;
-    if (auto* controller = dynamic_cast<CharacterController*>(character())) {
+    if (auto* controller = dynamic_cast<SkinEvents*>(character())) {
         Event<CharacterReferencesHolder&>& changed = controller->OnSkinChanged;
         _skinChanged = Subscription(
             changed, changed.Add(this, [this](CharacterReferencesHolder& holder) { OnSkinChanged(holder); }),
-            controller);
+            dynamic_cast<const Object*>(controller));
     }
 }
 

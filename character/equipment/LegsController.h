@@ -20,7 +20,7 @@ class CharRenderersController;
 // equipped, the copy placed on the skin's legs while one is fitted, and the editor's again
 // once the default legs are chosen. It follows skin changes: a fitted implant is placed on
 // the new skin's bones and set up again there.
-class LegsController : public Component {
+class LegsController : public Component, public IImplantHolder {
 public:
     // Settings key of the item identifier of the last implant equipped.
     static constexpr const char* _equipedLegs = "equipedLegs";
@@ -48,7 +48,7 @@ public:
     // meshes show; then, unless the template is none, no implant or the default legs, the
     // meshes hide again, the new copies are placed, the right (or full) copy is set up and
     // becomes `Implant`, and the template's identifier is stored.
-    void SetImplant(const Template* implant);
+    void SetImplant(const Template* implant) override;
     // Shows the skin's leg meshes again.
     void RemoveImplants();
     // Takes the leg, spine and hip bones from a skin's references.

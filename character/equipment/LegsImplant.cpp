@@ -1,7 +1,7 @@
 #include "character/equipment/LegsImplant.h"
 
-#include "character/locomotion/CharacterThirdPerson.h"
 #include "character/equipment/LegsController.h"
+#include "character/locomotion/CharacterThirdPerson.h"
 
 namespace Korvane {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "character/inventory/AbstractItem.h"
+#include "character/inventory/ItemWearers.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 
@@ -13,7 +14,7 @@ class LegsController;
 // places a copy of the template on the skin's legs (one over both legs, or one on each),
 // sets the right or full copy up and runs it every frame, and disables it when another
 // implant is equipped.
-class LegsImplant : public AbstractItem {
+class LegsImplant : public AbstractItem, public IImplantItem {
 public:
     // The values a newly made implant carries; the locomotion also falls back on them
     // while no implant exists at all.

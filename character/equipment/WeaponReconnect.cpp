@@ -2,8 +2,8 @@
 
 #include "character/animation/WeaponAnimationSystem.h"
 
-#include "character/locomotion/CharacterController.h"
 #include "character/equipment/CharacterReferencesHolder.h"
+#include "character/equipment/SkinEvents.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Quaternion.h"
@@ -14,16 +14,16 @@ namespace Korvane {
 
 void WeaponReconnect::Awake() {
     if (auto* holder = GetComponentInParent<CharacterReferencesHolder>()) Reconnect(*holder);
-    CharacterController* character = GetComponentInParent<CharacterController>();
-    _characterController = Ref<CharacterController>(character);
+    SkinEvents* character = GetComponentInParent<SkinEvents>();
+    _character = Ref<SkinEvents>(character);
     if (!character) return;
-    _beforeSkinChange =
-        Subscription(character->OnBeforeSkinChange,
-                     character->OnBeforeSkinChange.Add(this, [this] { Detach(); }), character);
+    const Object* host = dynamic_cast<const Object*>(character);
+    _beforeSkinChange = Subscription(character->OnBeforeSkinChange,
+                                     character->OnBeforeSkinChange.Add(this, [this] { Detach(); }), host);
     _skinChanged = Subscription(
         character->OnSkinChanged,
         character->OnSkinChanged.Add(this, [this](CharacterReferencesHolder& holder) { Reconnect(holder); }),
-        character);
+        host);
 }
 
 void WeaponReconnect::OnDestroy() {

@@ -7,7 +7,7 @@
 
 namespace Korvane {
 
-class CharacterController;
+class SkinEvents;
 class CharacterReferencesHolder;
 
 // On a weapon template: the weapon sits in the right-hand holder of whichever skin the
@@ -18,7 +18,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-    CharacterController* characterController() const { return _characterController.get(); }
+    // The character whose skins it follows.
+    SkinEvents* character() const { return _character.get(); }
 
 protected:
     // Into the skin's right-hand holder at zero pose and scale one.
@@ -27,7 +28,7 @@ protected:
     virtual void Detach();
     void StopListening();
 
-    Ref<CharacterController> _characterController;
+    Ref<SkinEvents> _character;
 
 private:
     Subscription _beforeSkinChange;

@@ -1,8 +1,8 @@
 #include "character/inventory/InventoryController.h"
 
-#include "character/player/CharacterInput.h"
+#include "character/inventory/ItemWearers.h"
 #include "character/inventory/ItemsUnlocker.h"
-#include "character/equipment/LegsController.h"
+#include "character/player/CharacterInput.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -91,8 +91,8 @@ void InventoryController::AddAndSetItem(std::string_view id) {
     if (prototype.GetComponent<AbstractWeapon>()) {
         if (auto* weapon = dynamic_cast<WeaponData*>(record))
             CharacterWeaponController::CreateAndChangeWeapon(*weapon);
-    } else if (prototype.GetComponent<LegsImplant>()) {
-        if (auto* legs = player->GetComponentInChildren<LegsController>())
+    } else if (prototype.GetComponent<IImplantItem>()) {
+        if (auto* legs = player->GetComponentInChildren<IImplantHolder>())
             legs->SetImplant(record->ItemTemplate);
     }
 }

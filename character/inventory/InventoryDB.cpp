@@ -1,8 +1,7 @@
 #include "character/inventory/InventoryDB.h"
 
-#include "character/locomotion/CharacterController.h"
+#include "character/inventory/ItemWearers.h"
 #include "character/player/CharacterInput.h"
-#include "character/equipment/Skin.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "weapons/CharacterWeaponController.h"
@@ -48,8 +47,9 @@ const Template* TemplateWith(const Template* item) {
 void SkinData::Select() {
     AbstractItemData::Select();
     CharacterInput* player = CharacterInput::Player();
-    CharacterController* character = player ? player->characterController() : nullptr;
-    if (character) character->ChangeSkin(TemplateWith<Skin>(ItemTemplate));
+    ISkinWearer* character =
+        player ? player->gameObject().GetComponentInChildren<ISkinWearer>(true) : nullptr;
+    if (character) character->ChangeSkin(TemplateWith<ISkinItem>(ItemTemplate));
 }
 
 void Prop::Select() {

@@ -1,7 +1,7 @@
 #include "character/locomotion/CharacterRagdollController.h"
 
-#include "character/locomotion/CharacterController.h"
 #include "character/equipment/CharacterReferencesHolder.h"
+#include "character/player/CharacterController.h"
 #include "engine/async/Task.h"
 #include "engine/async/Waits.h"
 #include "engine/core/GameObject.h"
@@ -43,8 +43,12 @@ void CharacterRagdollController::OnDestroy() {
     _skinChanged.Reset();
 }
 
-void CharacterRagdollController::AttachFromHolder(CharacterReferencesHolder& holder) {
-    RagdollController::AttachFromHolder(holder);
+void CharacterRagdollController::AttachFromHolder(IRagdollBones& bones) {
+    RagdollController::AttachFromHolder(bones);
+    // A skin names the rest of its rig in the same record.
+    auto* record = dynamic_cast<CharacterReferencesHolder*>(&bones);
+    if (!record) return;
+    CharacterReferencesHolder& holder = *record;
     _bodyIK = holder.BodyIK;
     _hips = holder.Hips;
     _root = holder.Root;

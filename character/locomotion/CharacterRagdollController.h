@@ -29,7 +29,7 @@ public:
     void StopRagdoll() override;
     bool StartRagdoll() override;
     bool StartRagdoll(Rigidbody* body, const Vector3& velocity) override;
-    void AttachFromHolder(CharacterReferencesHolder& holder) override;
+    void AttachFromHolder(IRagdollBones& bones) override;
     void TurnOffIK() override;
     void TurnOnIK() override;
 

@@ -1,6 +1,6 @@
 #include "character/player/CharacterInput.h"
 
-#include "character/locomotion/CharacterController.h"
+#include "character/player/CharacterController.h"
 #include "engine/async/Task.h"
 #include "engine/async/Waits.h"
 #include "engine/core/GameObject.h"

@@ -4,8 +4,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Static.h"
 #include "engine/core/Transform.h"
-#include "foundation/input/GameControls.h"
 #include "foundation/Korvane.h"
+#include "foundation/input/GameControls.h"
 
 namespace Korvane {
 

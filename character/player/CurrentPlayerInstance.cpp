@@ -1,6 +1,7 @@
 #include "character/player/CurrentPlayerInstance.h"
 
 #include "engine/core/GameObject.h"
+#include "foundation/time/GlobalFreezer.h"
 
 using namespace engine;
 
@@ -10,4 +11,5 @@ void CurrentPlayerInstance::Awake() {
     _instance = Ref<CurrentPlayerInstance>(this);
     _t = Ref<Transform>(&transform());
     _controllerRigidbody = Ref<Rigidbody>(GetComponentInChildren<Rigidbody>(true));
+    GlobalFreezer::SetPlayerBody(ControllerRigidbody());
 }

@@ -1,9 +1,9 @@
 #include "character/player/PlayerDeath.h"
 
-#include "character/locomotion/CharacterController.h"
-#include "character/locomotion/CharacterRagdollController.h"
 #include "character/equipment/CharacterReferencesHolder.h"
+#include "character/locomotion/CharacterRagdollController.h"
 #include "character/player/CharSpawnPoints.h"
+#include "character/player/CharacterController.h"
 #include "engine/async/Waits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

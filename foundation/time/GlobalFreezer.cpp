@@ -1,6 +1,5 @@
 #include "foundation/time/GlobalFreezer.h"
 
-#include "character/player/CurrentPlayerInstance.h"
 #include "engine/async/Waits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -9,7 +8,7 @@ using namespace engine;
 
 namespace {
 void KeepPlayerDynamic() {
-    if (Rigidbody* player = CurrentPlayerInstance::ControllerRigidbody()) player->SetKinematic(false);
+    if (Rigidbody* player = GlobalFreezer::PlayerBody()) player->SetKinematic(false);
 }
 } // namespace
 

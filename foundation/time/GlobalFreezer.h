@@ -26,10 +26,16 @@ public:
 
     static constexpr int kCharacterLayer = 8;
 
+    // The body the player controls now, which a freeze leaves dynamic. The player's side
+    // names it whenever control moves (the freezer knows nothing of the player).
+    static void SetPlayerBody(engine::Rigidbody* body) { _playerBody = engine::Ref<engine::Rigidbody>(body); }
+    static engine::Rigidbody* PlayerBody() { return _playerBody.get().get(); }
+
 private:
     static engine::Task<> Freeze();
 
     static inline engine::Static<bool> _isFreezed{false};
+    static inline engine::Static<engine::Ref<engine::Rigidbody>> _playerBody;
     // The bodies the last freeze changed, each with its flag from before it.
     static inline engine::Static<std::vector<std::pair<engine::Ref<engine::Rigidbody>, RbUnfreezeData>>>
         _rbDataMap;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "character/animation/CharacterAnimation.h"
+#include "character/animation/WeaponAnimationSystem.h"
 #include "character/equipment/CharacterReferencesHolder.h"
 #include "character/equipment/Skin.h"
-#include "character/animation/WeaponAnimationSystem.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/anim/Animator.h"

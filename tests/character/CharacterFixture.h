@@ -1,7 +1,7 @@
 #pragma once
 
-#include "character/locomotion/CharacterThirdPerson.h"
 #include "character/equipment/LegsController.h"
+#include "character/locomotion/CharacterThirdPerson.h"
 #include "character/locomotion/Rail.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Spline.h"

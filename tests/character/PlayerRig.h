@@ -1,13 +1,13 @@
 #pragma once
 
 #include "character/animation/CharacterAnimation.h"
-#include "character/locomotion/CharacterController.h"
-#include "character/player/CharacterInput.h"
-#include "character/locomotion/CharacterRagdollController.h"
 #include "character/equipment/CharacterReferencesHolder.h"
+#include "character/equipment/Skin.h"
 #include "character/inventory/InventoryController.h"
 #include "character/inventory/InventoryDB.h"
-#include "character/equipment/Skin.h"
+#include "character/locomotion/CharacterRagdollController.h"
+#include "character/player/CharacterController.h"
+#include "character/player/CharacterInput.h"
 #include "engine/camera/VirtualCamera.h"
 #include "health/Health.h"
 #include "health/RagdollPart.h"

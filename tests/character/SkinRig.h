@@ -1,9 +1,9 @@
 #pragma once
 
+#include "character/animation/WeaponAnimationSystem.h"
 #include "character/equipment/CharRenderersController.h"
 #include "character/equipment/CharacterReferencesHolder.h"
 #include "character/equipment/Skin.h"
-#include "character/animation/WeaponAnimationSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/SkinnedMeshRenderer.h"

@@ -1,8 +1,8 @@
 #include "character/inventory/ItemsUnlocker.h"
 #include "content/Content.h"
 #include "engine/platform/Services.h"
-#include "foundation/data/AnalyticsSender.h"
 #include "foundation/boot/FirstPlayChecker.h"
+#include "foundation/data/AnalyticsSender.h"
 #include "foundation/data/DataUpdater.h"
 #include "tests/support/TestWorld.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "character/locomotion/CharacterController.h"
 #include "character/locomotion/CharacterRagdollController.h"
+#include "character/player/CharacterController.h"
 #include "content/Content.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"

@@ -1,8 +1,8 @@
 // What the game scene's level is made of, as later work (bots walking the static geometry,
 // the respawn picking points) relies on it.
 #include "content/Level.h"
-#include "character/player/CharSpawnPoints.h"
 #include "character/locomotion/Rail.h"
+#include "character/player/CharSpawnPoints.h"
 #include "content/Layers.h"
 #include "content/Player.h"
 #include "engine/physics/Collider.h"

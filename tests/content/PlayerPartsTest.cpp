@@ -1,12 +1,12 @@
 // The player's swappable legs and its camera rig, in the game scene booted through the real
 // start-up chain.
+#include "character/animation/PlayerAimController.h"
 #include "character/camera/AimCameraRig.h"
 #include "character/equipment/CharRenderersController.h"
 #include "character/equipment/CharacterReferencesHolder.h"
-#include "character/inventory/InventoryController.h"
 #include "character/equipment/LegsController.h"
-#include "character/animation/PlayerAimController.h"
 #include "character/equipment/Skin.h"
+#include "character/inventory/InventoryController.h"
 #include "content/Legs.h"
 #include "content/Player.h"
 #include "engine/camera/CameraBrain.h"

@@ -1,8 +1,8 @@
-#include "character/equipment/CharacterReferencesHolder.h"
 #include "engine/feedback/FeedbackEntries.h"
 #include "engine/pool/Pool.h"
 #include "engine/render/MeshRenderer.h"
 #include "health/BoneRenderersColorHelper.h"
+#include "health/IRagdollBones.h"
 #include "health/RagdollController.h"
 #include "health/RagdollPart.h"
 #include "health/RagdollStartTrigger.h"
@@ -404,6 +404,12 @@ TEST_F(Bones, TeleportMovesTheBonesOutOfPlayAndBringsThemBackAFrameLater) {
     }
 }
 
+// A skin's record of its bones, the way the character's skins carry one.
+struct BoneRecord : Component, IRagdollBones {
+    std::vector<Ref<RagdollPart>> bones;
+    const std::vector<Ref<RagdollPart>>& ragdollBones() const override { return bones; }
+};
+
 TEST(RagdollController, AttachPartsPrefersTheSkinsRecord) {
     for (bool withHolder : {true, false}) {
         TestWorld world;
@@ -412,8 +418,7 @@ TEST(RagdollController, AttachPartsPrefersTheSkinsRecord) {
         RagdollPart& a = AddBone("A", skin.transform(), Vector3::zero);
         RagdollPart& b = AddBone("B", skin.transform(), Vector3(1, 0, 0));
         if (withHolder) {
-            auto& holder = skin.AddComponent<CharacterReferencesHolder>();
-            holder.RagdollParts = {Ref<RagdollPart>(&b)};
+            skin.AddComponent<BoneRecord>().bones = {Ref<RagdollPart>(&b)};
         }
         r.controller->AttachParts(skin);
         std::vector<RagdollPart*> parts;

@@ -7,13 +7,13 @@
 // KORVANE_SOAK_SECONDS sets the simulated time (5 minutes unless set), KORVANE_SOAK_SEED the
 // script's seed. scripts/soak runs it for an hour under the sanitizers.
 
-#include "character/locomotion/CharacterController.h"
-#include "character/locomotion/CharacterRagdollController.h"
-#include "character/inventory/InventoryController.h"
 #include "character/equipment/LegsController.h"
+#include "character/equipment/Skin.h"
+#include "character/inventory/InventoryController.h"
+#include "character/locomotion/CharacterRagdollController.h"
+#include "character/player/CharacterController.h"
 #include "character/player/PlayerDeath.h"
 #include "character/player/PlayerTP.h"
-#include "character/equipment/Skin.h"
 #include "content/Content.h"
 #include "content/Legs.h"
 #include "content/Level.h"

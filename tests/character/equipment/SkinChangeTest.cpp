@@ -1,7 +1,7 @@
 #include "character/equipment/BodyArmor.h"
-#include "character/locomotion/CharacterController.h"
 #include "character/equipment/WeaponMeshReplacer.h"
 #include "character/equipment/WeaponReconnect.h"
+#include "character/player/CharacterController.h"
 #include "engine/core/World.h"
 #include "health/HealthWithArmor.h"
 #include "tests/character/CharacterFixture.h"
@@ -63,7 +63,7 @@ TEST_F(SkinChangeTest, AWeaponSitsInTheNewSkinsHolderWithItsHandsOnTheNewBones) 
     GameObject& gun =
         World::Current().Instantiate(HandGun(), a.WeaponAnimationSystem->WeaponHolderRight.get());
     auto& replacer = *gun.GetComponent<WeaponMeshReplacer>();
-    EXPECT_EQ(replacer.characterController(), character);
+    EXPECT_EQ(replacer.character(), character);
     EXPECT_EQ(replacer._replaceRenderersHolders[0]->parent()->gameObject().name(), "LeftHand");
     EXPECT_TRUE(replacer._replaceRenderersHolders[0]->IsChildOf(a.transform()));
 

@@ -1,6 +1,6 @@
-#include "character/player/CharSpawnPoints.h"
 #include "character/player/PlayerTP.h"
 #include "actors/titans/TitanController.h"
+#include "character/player/CharSpawnPoints.h"
 #include "interface/ads/EnableAdsByTimer.h"
 #include "tests/support/TestWorld.h"
 

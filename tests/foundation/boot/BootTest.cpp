@@ -1,11 +1,9 @@
-#include "foundation/boot/ChangePlayerLoop.h"
-#include "foundation/boot/FirstPlayChecker.h"
-#include "foundation/boot/GameSceneManager.h"
-#include "foundation/boot/PC_Controls.h"
-#include "foundation/boot/SaveDestroy.h"
-#include "character/inventory/ItemsUnlocker.h"
 #include "engine/platform/Services.h"
 #include "engine/platform/SqliteSettingsStore.h"
+#include "foundation/boot/ChangePlayerLoop.h"
+#include "foundation/boot/FirstPlayChecker.h"
+#include "foundation/boot/PC_Controls.h"
+#include "foundation/boot/SaveDestroy.h"
 #include "foundation/data/AnalyticsSender.h"
 #include "tests/support/TestWorld.h"
 
@@ -81,28 +79,6 @@ TEST(SaveDestroyTest, DestroyedOnceStaysDestroyedAndOtherValuesKeepIt) {
     again.SetActive(true);
     later.Frames(1);
     EXPECT_EQ(GameObject::Find("once"), nullptr);
-}
-
-TEST(GameSceneManagerTest, ApplicationSingletonsAreMadeOnlyOnce) {
-    TestWorld world;
-    static const Template& initializer = Template::Register(
-        "BootTestAppInitializer", [](GameObject& root) { root.AddComponent<Korvane::ItemsUnlocker>(); });
-    SceneRegistry::Register("BootTestResources", [] {});
-    auto enter = [&] {
-        GameObject& object = world.Create("manager");
-        object.SetActive(false);
-        auto& manager = object.AddComponent<Korvane::GameSceneManager>();
-        manager._resourcesSceneName = "BootTestResources";
-        manager._appInitializers = &initializer;
-        object.SetActive(true);
-    };
-    enter();
-    enter();
-    world.Frames(1);
-    std::vector<Korvane::ItemsUnlocker*> unlockers;
-    world.world().FindObjectsOfType(unlockers);
-    EXPECT_EQ(unlockers.size(), 1u);
-    EXPECT_NE(world.world().GetSceneByName("BootTestResources"), nullptr);
 }
 
 TEST(AnalyticsSenderTest, KeyedEventsKeepOnlyTheLastPackWithBlanksReplaced) {

@@ -8,12 +8,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Slider.h"
-#include "foundation/physics/DropRigidbody.h"
 #include "foundation/camera/FlyingCamera.h"
+#include "foundation/camera/VirtualCameraAccess.h"
+#include "foundation/physics/DropRigidbody.h"
+#include "foundation/physics/SpherecastNearest.h"
 #include "foundation/render/RenderFeatureToggler.h"
 #include "foundation/render/RenderScaleController.h"
-#include "foundation/physics/SpherecastNearest.h"
-#include "foundation/camera/VirtualCameraAccess.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>

@@ -30,7 +30,8 @@ TEST(AudioPlayerTest, TheMusicListPlaysInOrderAndWraps) {
         auto& player = hub.AddComponent<AudioPlayer>();
         player._musicSource = Ref<AudioSource>(&source);
         const char* names[] = {"m0", "m1", "m2"};
-        for (int i = 0; i < c.clips; ++i) player._musicLoop._clips.emplace_back(&Tone(names[i], 0.5f));
+        for (int i = 0; i < c.clips; ++i)
+            player._musicLoop._clips.emplace_back(&Tone(names[i], 0.5f));
         hub.SetActive(true);
         EXPECT_EQ(AudioPlayer::instance(), &player);
 

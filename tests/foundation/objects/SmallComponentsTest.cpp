@@ -1,8 +1,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Transform.h"
-#include "foundation/objects/RectangleCoordinates.h"
 #include "foundation/data/StringsExtension.h"
+#include "foundation/objects/RectangleCoordinates.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>

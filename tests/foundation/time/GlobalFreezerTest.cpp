@@ -1,5 +1,4 @@
 #include "foundation/time/GlobalFreezer.h"
-#include "character/player/CurrentPlayerInstance.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/support/TestWorld.h"
 
@@ -24,7 +23,7 @@ TEST(GlobalFreezerTest, FreezeRecordsAndRestoresKinematicFlags) {
     Rigidbody& door = Body(world, "door", 0, true);
     Rigidbody& bot = Body(world, "bot", GlobalFreezer::kCharacterLayer, false);
     Rigidbody& titan = Body(world, "titan", 0, false); // the player's body on another layer
-    titan.gameObject().AddComponent<CurrentPlayerInstance>();
+    GlobalFreezer::SetPlayerBody(&titan);
     Rigidbody& doomed = Body(world, "doomed", 0, false);
 
     bool frozenInsideEvent = true;
@@ -48,18 +47,4 @@ TEST(GlobalFreezerTest, FreezeRecordsAndRestoresKinematicFlags) {
     EXPECT_TRUE(door.isKinematic()) << "it was kinematic before the freeze";
     EXPECT_FALSE(titan.isKinematic());
     EXPECT_EQ(unfrozen, 1);
-}
-
-TEST(GlobalFreezerTest, TheMarkerMovesAndOnlyOneBodyCarriesIt) {
-    TestWorld world;
-    Rigidbody& character = Body(world, "character", GlobalFreezer::kCharacterLayer, false);
-    auto& first = character.gameObject().AddComponent<CurrentPlayerInstance>();
-    EXPECT_EQ(CurrentPlayerInstance::Instance(), &first);
-    EXPECT_EQ(CurrentPlayerInstance::ControllerRigidbody(), &character);
-    Rigidbody& titan = Body(world, "titan", 0, false);
-    titan.gameObject().AddComponent<CurrentPlayerInstance>();
-    world.Frames(1);
-    EXPECT_EQ(character.gameObject().GetComponent<CurrentPlayerInstance>(), nullptr);
-    EXPECT_EQ(CurrentPlayerInstance::ControllerRigidbody(), &titan);
-    EXPECT_TRUE(IsAlive(&character.gameObject())) << "only the marker goes, not the body";
 }

@@ -5,12 +5,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "foundation/tweening/MaterialColorTweener.h"
 #include "foundation/render/RayMarker.h"
 #include "foundation/render/ReassignBoneWeightsToNewMesh.h"
+#include "foundation/render/UVScaler.h"
+#include "foundation/tweening/MaterialColorTweener.h"
 #include "foundation/tweening/TweenParticlesEmission.h"
 #include "foundation/tweening/TweenRotator.h"
-#include "foundation/render/UVScaler.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "foundation/boot/GameSceneManager.h"
+#include "content/GameSceneManager.h"
 
 #include "character/inventory/ItemsUnlocker.h"
 #include "engine/core/Log.h"

@@ -1,10 +1,10 @@
-#include "character/locomotion/CharacterController.h"
+#include "character/player/CharacterController.h"
 
 #include "character/animation/CharacterAnimation.h"
 #include "character/equipment/CharacterReferencesHolder.h"
-#include "character/locomotion/ICharacterControllerChild.h"
-#include "character/inventory/InventoryController.h"
 #include "character/equipment/Skin.h"
+#include "character/inventory/InventoryController.h"
+#include "character/locomotion/ICharacterControllerChild.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"

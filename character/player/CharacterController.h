@@ -1,5 +1,7 @@
 #pragma once
 
+#include "character/equipment/SkinEvents.h"
+#include "character/inventory/ItemWearers.h"
 #include "character/locomotion/CharacterThirdPerson.h"
 #include "engine/core/Event.h"
 #include "engine/core/Scene.h"
@@ -14,7 +16,10 @@ class Skin;
 // The player's root component: the locomotion controller plus the swappable skin, the skin
 // events through which every skin-dependent component re-attaches, and the count of control
 // locks held while the character lies ragdolled.
-class CharacterController : public CharacterThirdPerson, public IActivatableDeactivatable {
+class CharacterController : public CharacterThirdPerson,
+                            public SkinEvents,
+                            public ISkinWearer,
+                            public IActivatableDeactivatable {
 public:
     // Settings key of the equipped skin, and the skin used when none usable is stored.
     static constexpr const char* _equipedSkin = "equipedSkin";
@@ -23,19 +28,13 @@ public:
     // Parent of the skin instance.
     Ref<Transform> _skinHolder;
 
-    // Before a new skin is made; during its set-up (before the skin's own components are
-    // set up); and last, once it is in place.
-    Event<> OnBeforeSkinChange;
-    Event<CharacterReferencesHolder&> OnSkinInited;
-    Event<CharacterReferencesHolder&> OnSkinChanged;
-
     Skin* currentSkin() const { return _currentSkin.get(); }
     CharacterAnimation* characterAnimation() const { return _characterAnimation.get(); }
 
     // Makes a copy of the skin template under the skin holder and hands it to everything that
     // follows the skin. A template that is missing or is no skin is logged and ignored; the
     // skin already worn is kept.
-    void ChangeSkin(const Template* skin);
+    void ChangeSkin(const Template* skin) override;
     // The set-up steps of a skin change for a skin already in place.
     void InitSkin(CharacterReferencesHolder& holder);
     // The same with the first holder found under the skin holder.
