@@ -120,7 +120,7 @@ void Animator::DeliverRootMotion(const Vector3& localDelta, float yaw) {
     for (size_t i = 0; i < _takers.size(); ++i) {
         if (!self) return;
         Component* taker = _takers[i];
-        if (IsAlive(taker)) taker->OnAnimatorMove();
+        if (IsAlive(taker)) GameCode::Call(taker, "OnAnimatorMove", [taker] { taker->OnAnimatorMove(); });
     }
 }
 

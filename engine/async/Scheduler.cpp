@@ -1,5 +1,6 @@
 #include "engine/async/Scheduler.h"
 
+#include "engine/core/GameCode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -248,7 +249,8 @@ void Scheduler::OnAfterUpdate() {
         std::stable_sort(due.begin(), due.end(),
                          [](const Invocation& a, const Invocation& b) { return a.deadline < b.deadline; });
         for (auto& call : due) {
-            if (call.owner->object) call.call();
+            if (call.owner->object)
+                GameCode::Call(call.owner->object, fmt::format("Invoke '{}'", call.name), [&call] { call.call(); });
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/GameCode.h"
 #include "engine/core/Object.h"
 
 #include <cstdint>
@@ -64,7 +65,8 @@ public:
         }
         for (const Slot& slot : *snapshot) {
             if (slot.owned && !slot.owner->object) continue;
-            slot.handler(args...);
+            // A handler that throws fails alone (see GameCode); its owner, a component, is disabled.
+            GameCode::Call(slot.owned ? slot.owner->object : nullptr, "An event handler", [&] { slot.handler(args...); });
         }
     }
     void operator()(Args... args) const { Invoke(args...); }

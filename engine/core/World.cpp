@@ -1,5 +1,6 @@
 #include "engine/core/World.h"
 
+#include "engine/core/GameCode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Static.h"
 #include "engine/core/Transform.h"
@@ -127,7 +128,8 @@ void World::Frame(float unscaledDeltaTime) {
         _inFixedStep = true;
         for (size_t i = 0; i < _fixedUpdateList.size(); ++i) {
             Component* c = _fixedUpdateList[i];
-            if (c->_wantsFixedUpdate && c->_enabledState && !c->IsDestroyed()) c->FixedUpdate();
+            if (c->_wantsFixedUpdate && c->_enabledState && !c->IsDestroyed())
+                GameCode::Call(c, "FixedUpdate", [c] { c->FixedUpdate(); });
         }
         ForSystems([](WorldSystem& system) { system.OnBeforePhysicsStep(); });
         ForSystems([&](WorldSystem& system) { system.OnPhysicsStep(static_cast<float>(step)); });
@@ -141,7 +143,7 @@ void World::Frame(float unscaledDeltaTime) {
     ForSystems([](WorldSystem& system) { system.OnBeforeUpdate(); });
     for (size_t i = 0; i < _updateList.size(); ++i) {
         Component* c = _updateList[i];
-        if (c->_wantsUpdate && c->_enabledState && !c->IsDestroyed()) c->Update();
+        if (c->_wantsUpdate && c->_enabledState && !c->IsDestroyed()) GameCode::Call(c, "Update", [c] { c->Update(); });
     }
     // 4. routines, tasks, tweens; 5. animation
     ForSystems([](WorldSystem& system) { system.OnAfterUpdate(); });
@@ -149,7 +151,8 @@ void World::Frame(float unscaledDeltaTime) {
     // 6. LateUpdate, then IK
     for (size_t i = 0; i < _lateUpdateList.size(); ++i) {
         Component* c = _lateUpdateList[i];
-        if (c->_wantsLateUpdate && c->_enabledState && !c->IsDestroyed()) c->LateUpdate();
+        if (c->_wantsLateUpdate && c->_enabledState && !c->IsDestroyed())
+            GameCode::Call(c, "LateUpdate", [c] { c->LateUpdate(); });
     }
     ForSystems([](WorldSystem& system) { system.OnAfterLateUpdate(); });
     // 7. cameras, render
@@ -179,7 +182,7 @@ void World::RunPendingStarts() {
                 _lateUpdateList.push_back(c);
                 _fixedUpdateList.push_back(c);
             }
-            c->Start();
+            GameCode::Call(c, "Start", [c] { c->Start(); });
         }
     }
 }
@@ -316,7 +319,7 @@ void World::SyncOne(Component& c, bool active) {
     if (&c == c._gameObject->_transform) return;
     if (active && !c._awoken) {
         c._awoken = true;
-        c.Awake();
+        GameCode::Call(&c, "Awake", [&c] { c.Awake(); });
         if (c._tornDown || c.IsDestroyed()) return;
         active = c._gameObject->activeInHierarchy();
     }
@@ -327,10 +330,10 @@ void World::SyncOne(Component& c, bool active) {
             c._startQueued = true;
             _pendingStarts.push_back(&c);
         }
-        c.OnEnable();
+        GameCode::Call(&c, "OnEnable", [&c] { c.OnEnable(); });
     } else if (!shouldRun && c._enabledState) {
         c._enabledState = false;
-        c.OnDisable();
+        GameCode::Call(&c, "OnDisable", [&c] { c.OnDisable(); });
     }
 }
 
@@ -402,9 +405,9 @@ void World::TearDownComponent(Component& c) {
     c.StopTimedWork();
     if (c._enabledState) {
         c._enabledState = false;
-        c.OnDisable();
+        GameCode::Call(&c, "OnDisable", [&c] { c.OnDisable(); });
     }
-    if (c._awoken) c.OnDestroy();
+    if (c._awoken) GameCode::Call(&c, "OnDestroy", [&c] { c.OnDestroy(); });
     _listsDirty = true;
 }
 
@@ -422,14 +425,14 @@ void World::TearDown(GameObject& object, std::vector<GameObject*>& freed) {
         Component& c = *object._components[i];
         if (c._enabledState) {
             c._enabledState = false;
-            c.OnDisable();
+            GameCode::Call(&c, "OnDisable", [&c] { c.OnDisable(); });
         }
     }
     for (size_t i = 0; i < object._components.size(); ++i) {
         Component& c = *object._components[i];
         if (c._tornDown) continue;
         c._tornDown = true;
-        if (c._awoken) c.OnDestroy();
+        if (c._awoken) GameCode::Call(&c, "OnDestroy", [&c] { c.OnDestroy(); });
     }
     _listsDirty = true;
     std::vector<Transform*> children = object._transform->_children;

@@ -1,3 +1,4 @@
+#include "engine/core/GameCode.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsScene.h"
@@ -201,13 +202,13 @@ void PhysicsScene::SendTrigger(EventType type, Collider& receiver, Collider& oth
     ForReceivers(receiver, [&](Component& component) {
         switch (type) {
         case EventType::Enter:
-            component.OnTriggerEnter(other);
+            GameCode::Call(&component, "OnTriggerEnter", [&] { component.OnTriggerEnter(other); });
             break;
         case EventType::Stay:
-            component.OnTriggerStay(other);
+            GameCode::Call(&component, "OnTriggerStay", [&] { component.OnTriggerStay(other); });
             break;
         case EventType::Exit:
-            component.OnTriggerExit(other);
+            GameCode::Call(&component, "OnTriggerExit", [&] { component.OnTriggerExit(other); });
             break;
         }
     });
@@ -251,13 +252,13 @@ void PhysicsScene::SendCollision(const ContactEvent& event, Collider& receiver, 
     ForReceivers(receiver, [&](Component& component) {
         switch (event.type) {
         case EventType::Enter:
-            component.OnCollisionEnter(collision);
+            GameCode::Call(&component, "OnCollisionEnter", [&] { component.OnCollisionEnter(collision); });
             break;
         case EventType::Stay:
-            component.OnCollisionStay(collision);
+            GameCode::Call(&component, "OnCollisionStay", [&] { component.OnCollisionStay(collision); });
             break;
         case EventType::Exit:
-            component.OnCollisionExit(collision);
+            GameCode::Call(&component, "OnCollisionExit", [&] { component.OnCollisionExit(collision); });
             break;
         }
     });
