@@ -15,9 +15,11 @@
 #include "engine/platform/SqliteSettingsStore.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowRunner.h"
+#include "foundation/input/InputProvider.h"
 #include "health/Health.h"
 #include "health/RagdollController.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -54,14 +56,27 @@ const char* kUsage = R"(usage: korvane [options]
   --help               this text
 )";
 
-bool ParseNumber(std::string_view text, double& out) {
-    try {
-        size_t used = 0;
-        out = std::stod(std::string(text), &used);
-        return used == text.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
+// The longest headless run: beyond it the frame count stops being a sane number.
+constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+
+// A plain decimal number (no hexadecimal, no infinity or NaN); `integer` refuses a fraction or
+// an exponent.
+bool ParseNumber(std::string_view text, double& out, bool integer = false) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return false;
+    for (char c : text) {
+        bool digit = c >= '0' && c <= '9';
+        bool allowed = digit || c == '+' || c == '-' || (!integer && (c == '.' || c == 'e' || c == 'E'));
+        if (!allowed) return false;
     }
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+// A refused option: what is wrong, then the usage line.
+std::nullopt_t Refuse(std::string_view message) {
+    std::fprintf(stderr, "korvane: %.*s\n%s", static_cast<int>(message.size()), message.data(), kUsage);
+    return std::nullopt;
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -75,9 +90,9 @@ std::optional<Options> Parse(int argc, char** argv) {
             }
             return std::string_view(argv[++i]);
         };
-        auto number = [&](double& out, double minimum) {
+        auto number = [&](double& out, double minimum, double maximum, bool integer = false) {
             auto text = value();
-            return text && ParseNumber(*text, out) && out >= minimum;
+            return text && ParseNumber(*text, out, integer) && out >= minimum && out <= maximum;
         };
         if (arg == "--headless") {
             options.headless = true;
@@ -88,16 +103,11 @@ std::optional<Options> Parse(int argc, char** argv) {
         } else if (arg == "--fullscreen") {
             options.window.fullscreen = true;
         } else if (arg == "--seconds") {
-            if (!number(options.seconds, 0)) {
-                std::fprintf(stderr, "korvane: --seconds takes a number of seconds\n");
-                return std::nullopt;
-            }
+            if (!number(options.seconds, 0, kMaxSeconds))
+                return Refuse("--seconds takes a number of seconds, at most a year (31536000)");
         } else if (arg == "--frames") {
             double frames = 0;
-            if (!number(frames, 1)) {
-                std::fprintf(stderr, "korvane: --frames takes a number of frames\n");
-                return std::nullopt;
-            }
+            if (!number(frames, 1, 1e9)) return Refuse("--frames takes a number of frames");
             options.window.frames = static_cast<int>(frames);
             options.window.fixedFrameTime = 1.0f / 60.0f;
         } else if (arg == "--screenshot") {
@@ -117,13 +127,11 @@ std::optional<Options> Parse(int argc, char** argv) {
         } else if (arg == "--data-dir") {
             auto text = value();
             if (!text) return std::nullopt;
+            if (text->empty()) return Refuse("--data-dir takes a folder");
             options.dataDir = std::string(*text);
         } else if (arg == "--seed") {
             double seed = 0;
-            if (!number(seed, 0) || seed > 4294967295.0) {
-                std::fprintf(stderr, "korvane: --seed takes a non-negative integer\n");
-                return std::nullopt;
-            }
+            if (!number(seed, 0, 4294967295.0, true)) return Refuse("--seed takes a non-negative integer");
             options.seed = static_cast<uint32_t>(seed);
         } else {
             std::fprintf(stderr, "korvane: unknown option %s\n%s", argv[i], kUsage);
@@ -138,13 +146,25 @@ std::optional<Options> Parse(int argc, char** argv) {
 }
 
 // The world every run starts from: the stored settings, the services and the boot scene.
-void Boot(engine::World& world) {
+// False when the game cannot be played here (the reason is logged).
+bool Boot(engine::World& world) {
     using namespace engine;
     world.System<SettingsService>().SetStore(
         SqliteSettingsStore::Open(Paths::PersistentDataPath() / "settings.db"));
     Services::Current().UseGameSetup();
+    // Nothing can be played without the controls: a damaged or incomplete action asset ends the
+    // run here with one line, before any scene reads it.
+    try {
+        Korvane::InputProvider::GameControls();
+    } catch (const std::exception& error) {
+        Log::Error(fmt::format("The controls file '{}' cannot be used: {}",
+                               (Paths::ResourcesPath() / Korvane::GameControls::kAssetFile).string(),
+                               error.what()));
+        return false;
+    }
     content::RegisterAll();
     world.LoadScene(content::kBootScene);
+    return true;
 }
 
 // What a headless run tells about the player: where it is, how it moves, how often it died.
@@ -184,7 +204,7 @@ private:
 
 int RunHeadless(const Options& options) {
     engine::World world;
-    Boot(world);
+    if (!Boot(world)) return 1;
     constexpr float kFrame = 1.0f / 60.0f;
     constexpr long kReportEvery = 5 * 60;
     const long frames = std::lround(options.seconds / kFrame);
@@ -218,7 +238,7 @@ int RunInWindow(const Options& options) {
         window.events.Add([sdl](const SDL_Event& event) { sdl->HandleEvent(event); });
     });
     if (auto device = SdlAudioDevice::Open()) AudioSystem::Get().UseDevice(std::move(device));
-    Boot(world);
+    if (!Boot(world)) return 1;
     return RunWindowed(world, options.window);
 }
 

@@ -31,26 +31,40 @@ void ItemsUnlocker::Awake() {
     _instance = Ref<ItemsUnlocker>(this);
 }
 
-void ItemsUnlocker::Start() {
+void ItemsUnlocker::Load() {
+    if (_loaded) return;
+    _loaded = true;
     auto& items = _unlockedItems.get();
     items.clear();
-    if (Prefs::HasKey(kKey)) {
-        _unlokedString = Prefs::GetString(kKey);
-        size_t start = 0;
-        while (start <= _unlokedString.size()) {
-            size_t end = _unlokedString.find(';', start);
-            if (end == std::string::npos) end = _unlokedString.size();
-            if (end > start) items.push_back(_unlokedString.substr(start, end - start));
-            start = end + 1;
-        }
+    _unlokedString = Prefs::HasKey(kKey) ? Prefs::GetString(kKey) : std::string();
+    size_t start = 0;
+    while (start <= _unlokedString.size()) {
+        size_t end = _unlokedString.find(';', start);
+        if (end == std::string::npos) end = _unlokedString.size();
+        if (end > start) items.push_back(_unlokedString.substr(start, end - start));
+        start = end + 1;
     }
-    // A copy: a listener may unlock more while the replay runs.
-    auto replay = items;
+    _stored = items.size();
+}
+
+void ItemsUnlocker::Start() {
+    Load();
+    // A copy: a listener may unlock more while the replay runs. Unlocks made before the start
+    // were announced when they happened.
+    std::vector<std::string> replay(_unlockedItems->begin(), _unlockedItems->begin() + _stored);
     for (const std::string& id : replay)
         Announce(id);
 }
 
 void ItemsUnlocker::UnlockItemById(std::string_view id) {
+    // The stored list separates identifiers with ';': one holding it would come back as several.
+    if (id.empty() || id.find(';') != std::string_view::npos) {
+        Log::Error(fmt::format("Refused to unlock the item '{}': an identifier must not be empty or hold ';'",
+                               Log::Printable(id)));
+        return;
+    }
+    // Whenever the first unlock comes, it adds to what is stored, never replaces it.
+    Load();
     std::string item(id);
     _unlockedItems->push_back(item);
     Announce(item);

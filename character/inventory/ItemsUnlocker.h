@@ -38,6 +38,11 @@ private:
     static inline Static<Ref<ItemsUnlocker>> _instance;
     static inline Static<std::vector<std::string>> _unlockedItems;
     std::string _unlokedString;
+    // The stored list is read once, at the start or at the first unlock, whichever comes first.
+    bool _loaded = false;
+    size_t _stored = 0; // identifiers that came from the store
+
+    void Load();
 };
 
 } // namespace Korvane

@@ -20,6 +20,10 @@ public:
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, std::string_view text);
 
+    // Outside text (a sheet's cell, a key from a file) as it can stand in a log line: valid UTF-8
+    // is kept; control characters and bytes that are not UTF-8 are written as \xNN.
+    static std::string Printable(std::string_view text);
+
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
     // Mutes the console output (captures still receive every line).

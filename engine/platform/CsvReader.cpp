@@ -8,12 +8,14 @@ std::vector<CsvReader::Row> CsvReader::Parse(std::string_view text) {
     std::vector<Row> rows;
     Row row;
     std::string cell;
-    bool quoted = false;     // inside a quoted stretch
-    bool rowStarted = false; // the current row has at least one character or separator
+    bool quoted = false;      // inside a quoted stretch
+    bool rowStarted = false;  // the current row has at least one character or separator
+    bool cellStarted = false; // the current cell has a character or a quoted stretch
 
     auto endCell = [&] {
         row.push_back(std::move(cell));
         cell.clear();
+        cellStarted = false;
     };
     auto endRow = [&] {
         endCell();
@@ -39,9 +41,15 @@ std::vector<CsvReader::Row> CsvReader::Parse(std::string_view text) {
         }
         switch (c) {
         case '"':
-            // A quote opens a quoted stretch anywhere in a cell; exports only write it at the start.
-            quoted = true;
+            // Only a quote that starts a cell opens a quoted stretch; one further in is text
+            // (5" screen), as exports write it.
+            if (cellStarted) {
+                cell += c;
+            } else {
+                quoted = true;
+            }
             rowStarted = true;
+            cellStarted = true;
             break;
         case ',':
             endCell();
@@ -57,6 +65,7 @@ std::vector<CsvReader::Row> CsvReader::Parse(std::string_view text) {
         default:
             cell += c;
             rowStarted = true;
+            cellStarted = true;
             break;
         }
     }

@@ -108,7 +108,7 @@ HttpResponse HttpRequest::Awaiter::await_resume() const {
 
 namespace {
 
-constexpr size_t kMaxBody = 64u << 20;
+constexpr size_t kMaxBody = Http::kMaxBodyBytes;
 
 struct Body {
     std::string* bytes;

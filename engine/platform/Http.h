@@ -143,6 +143,8 @@ private:
 class Http {
 public:
     static constexpr double kDefaultTimeout = 30;
+    // The largest body a request accepts; local data files are held to the same size.
+    static constexpr size_t kMaxBodyBytes = size_t{64} << 20;
 
     // Starts a GET of `url` on the current world. A time-out that is not a positive number of
     // seconds means the default: every request ends.

@@ -50,7 +50,17 @@ void LocalizationTable::ReadFrom(const fs::path& preferred, const fs::path& fall
         return;
     }
     for (const fs::path& sheet : sheets) {
-        if (auto text = Paths::ReadTextFile(sheet)) AddSheet(*text, sheet.string());
+        if (auto text = Paths::ReadTextFile(sheet)) {
+            AddSheet(*text, sheet.string());
+            continue;
+        }
+        // A cached sheet that cannot be read gives way to the copy shipped under its name.
+        fs::path shipped = fallback / sheet.filename();
+        std::error_code ec;
+        if (sheet.parent_path() == fallback || !fs::is_regular_file(shipped, ec)) continue;
+        Log::Warning(fmt::format("Localization sheet '{}' cannot be read; using '{}'", sheet.string(),
+                                 shipped.string()));
+        if (auto text = Paths::ReadTextFile(shipped)) AddSheet(*text, shipped.string());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/platform/Paths.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Http.h"
 
 #include <atomic>
 #include <cerrno>
@@ -147,6 +148,15 @@ std::optional<std::string> Paths::ReadTextFile(const fs::path& path) {
         if (errno != ENOENT) {
             Log::Warning(fmt::format("Cannot open '{}': {}", path.string(), std::strerror(errno)));
         }
+        return std::nullopt;
+    }
+    // A data file is never larger than a download may be; reading a huge one whole would stall
+    // the start for nothing.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) > Http::kMaxBodyBytes) {
+        Log::Warning(fmt::format("'{}' is larger than {} MiB; it is not read", path.string(),
+                                 Http::kMaxBodyBytes >> 20));
+        ::close(fd);
         return std::nullopt;
     }
     std::string text;

@@ -38,6 +38,7 @@ public:
                 Unknown(key);
             }
         }
+        ReportUnknown();
     }
 
 private:
@@ -157,10 +158,28 @@ private:
     }
 
     void Unknown(std::string_view path) {
-        Log::Warning(fmt::format("{}: unknown setting \"{}\" is ignored", _source, path));
+        ++_unknownCount;
+        if (_unknown.size() < kUnknownShown) _unknown.push_back(Log::Printable(path));
     }
 
+    // One line for however many there are: a file written for another version may have hundreds.
+    void ReportUnknown() {
+        if (_unknownCount == 0) return;
+        std::string names;
+        for (const std::string& name : _unknown)
+            names += fmt::format("{}\"{}\"", names.empty() ? "" : ", ", name);
+        if (_unknownCount == 1) {
+            Log::Warning(fmt::format("{}: unknown setting {} is ignored", _source, names));
+        } else {
+            Log::Warning(fmt::format("{}: {} unknown settings are ignored: {}{}", _source, _unknownCount,
+                                     names, _unknownCount > _unknown.size() ? ", ..." : ""));
+        }
+    }
+
+    static constexpr size_t kUnknownShown = 5;
     std::string_view _source;
+    size_t _unknownCount = 0;
+    std::vector<std::string> _unknown;
 };
 
 std::optional<json> ParseObject(std::string_view text, std::string_view source) {

@@ -14,6 +14,8 @@ namespace engine {
 // Writing a key with another kind replaces both its kind and its value.
 class SettingsStore {
 public:
+    using Value = std::variant<int, float, std::string>;
+
     virtual ~SettingsStore() = default;
 
     virtual int GetInt(std::string_view key, int def = 0) = 0;
@@ -28,8 +30,8 @@ public:
     virtual bool HasKey(std::string_view key) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
-    // A flush point for callers that want one. Every write is already committed when it
-    // returns, so there is nothing left to do here.
+    // A flush point for callers that want one: writes what is still waiting for the file (see
+    // SqliteSettingsStore), if anything.
     virtual void Save() = 0;
 };
 
@@ -49,7 +51,6 @@ public:
     void Save() override {}
 
 private:
-    using Value = std::variant<int, float, std::string>;
     std::map<std::string, Value, std::less<>> _values;
 
     void Put(std::string_view key, Value value);

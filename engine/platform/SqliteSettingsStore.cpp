@@ -36,8 +36,12 @@ constexpr const char* kCreateTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, k
 // Companion files SQLite keeps beside a database; they travel with it when it is moved aside.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
-// How long to wait for another process holding the file before giving up on it.
+// How long opening waits for another process holding the file before giving up on it, and how
+// long the last try to write waits at quit.
 constexpr int kBusyTimeoutMs = 2000;
+// How long a write during play waits for another process's lock: about a frame. A write that
+// cannot get the lock by then stays pending in memory and goes with the next write or at quit.
+constexpr int kWriteWaitMs = 15;
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -98,6 +102,27 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
     return text ? std::string(text, static_cast<size_t>(size)) : std::string();
 }
 
+// The value of a stored row when its kind and its value agree; anything else reads as missing.
+std::optional<SettingsStore::Value> RowValue(std::string_view kind, sqlite3_stmt* row, int column) {
+    int type = sqlite3_column_type(row, column);
+    if (kind == "int") {
+        if (type != SQLITE_INTEGER) return std::nullopt;
+        sqlite3_int64 stored = sqlite3_column_int64(row, column);
+        if (stored < std::numeric_limits<int>::min() || stored > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return SettingsStore::Value(static_cast<int>(stored));
+    }
+    if (kind == "float") {
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+        return SettingsStore::Value(static_cast<float>(sqlite3_column_double(row, column)));
+    }
+    if (kind == "string") {
+        if (type != SQLITE_TEXT) return std::nullopt;
+        return SettingsStore::Value(ColumnText(row, column));
+    }
+    return std::nullopt;
+}
+
 bool Taken(const fs::path& path) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(path, ec))) return true;
@@ -114,7 +139,8 @@ struct Problem {
 };
 
 // Runs `sql` to completion, handing each row to `row`. Returns the failure, if any.
-template <class Row> std::optional<Problem> Query(sqlite3* db, const char* sql, Row row) {
+template <class Row>
+std::optional<Problem> Query(sqlite3* db, const char* sql, Row row) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
     StatementHandle statement(raw);
@@ -255,11 +281,74 @@ std::optional<std::string> MoveAside(const fs::path& file, const fs::path& aside
     return std::nullopt;
 }
 
+using Rows = std::vector<std::pair<std::string, SettingsStore::Value>>;
+
+// Every row of prefs that can still be read, opening the file read-only so that it stays as it
+// was found. The rows are walked in the table itself, never through the key index: damage is
+// often confined to the index, and the rows are all still there. A damaged page stops a walk,
+// so the table is walked from both ends.
+Rows ReadableRows(const fs::path& file) {
+    Rows rows;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return rows;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    DbHandle db(raw);
+    if (rc != SQLITE_OK) return rows;
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // Lets a truncated file be read up to where it ends instead of refused as a whole; the
+    // connection is read-only, so the schema cannot change through it.
+    Exec(db.get(), "PRAGMA writable_schema=ON");
+    std::map<std::string, SettingsStore::Value, std::less<>> found;
+    auto collect = [&](sqlite3_stmt* row) {
+        std::string key = ColumnText(row, 0);
+        if (auto value = RowValue(ColumnText(row, 1), row, 2))
+            found.emplace(std::move(key), std::move(*value));
+    };
+    auto forward = Query(db.get(), "SELECT key, kind, value FROM prefs NOT INDEXED ORDER BY rowid", collect);
+    if (forward)
+        Query(db.get(), "SELECT key, kind, value FROM prefs NOT INDEXED ORDER BY rowid DESC", collect);
+    for (auto& [key, value] : found)
+        rows.emplace_back(key, std::move(value));
+    return rows;
+}
+
+void Apply(SettingsStore& store, const Rows& rows) {
+    for (const auto& [key, value] : rows) {
+        if (auto* number = std::get_if<int>(&value)) store.SetInt(key, *number);
+        if (auto* number = std::get_if<float>(&value)) store.SetFloat(key, *number);
+        if (auto* text = std::get_if<std::string>(&value)) store.SetString(key, *text);
+    }
+}
+
+// The file cannot be written now (read-only, held by another process, ...): the run goes on with
+// what it holds, and nothing written during the run is kept.
+std::unique_ptr<SettingsStore> InMemory(const fs::path& file, std::string_view reason, const Rows& rows) {
+    std::string kept = rows.empty() ? std::string("settings are kept in memory")
+                                    : fmt::format("its {} stored settings are kept in memory", rows.size());
+    Log::Error(fmt::format("Settings file '{}' cannot be used ({}); {} for this run and changes will not be "
+                           "saved",
+                           file.string(), reason, kept));
+    auto store = std::make_unique<MemorySettingsStore>();
+    Apply(*store, rows);
+    return store;
+}
+
 std::unique_ptr<SettingsStore> InMemory(const fs::path& file, std::string_view reason) {
-    Log::Error(fmt::format("Settings file '{}' cannot be used ({}); settings are kept in memory for this run "
-                           "and will not be saved",
-                           file.string(), reason));
-    return std::make_unique<MemorySettingsStore>();
+    return InMemory(file, reason, ReadableRows(file));
+}
+
+// Removes a file and its companions; true when none is left.
+bool RemoveWithCompanions(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    bool gone = !fs::exists(fs::symlink_status(file, ec));
+    for (const char* suffix : kCompanions) {
+        fs::path companion(file.native() + suffix);
+        fs::remove(companion, ec);
+        gone = gone && !fs::exists(fs::symlink_status(companion, ec));
+    }
+    return gone;
 }
 
 } // namespace
@@ -282,20 +371,66 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::Open(const fs::path& file) {
     if (!first.problem.damaged) return InMemory(file, first.problem.reason);
 
     // The file is damaged: keep its bytes aside for whoever wants to look at them, never delete.
+    // What can still be read goes into the fresh store, built before the file is moved so that
+    // a crash at any point leaves either the damaged file or the salvaged one in its place.
+    Rows rows = ReadableRows(file);
+    std::optional<fs::path> salvaged = rows.empty() ? std::nullopt : BuildSalvaged(file, rows);
     fs::path aside = CorruptAsidePath(file, std::chrono::system_clock::now());
     if (auto error = MoveAside(file, aside)) {
-        return InMemory(file, fmt::format("{}; could not move it aside to '{}': {}", first.problem.reason,
-                                          aside.string(), *error));
+        if (salvaged) RemoveWithCompanions(*salvaged);
+        return InMemory(file,
+                        fmt::format("{}; could not move it aside to '{}': {}", first.problem.reason,
+                                    aside.string(), *error),
+                        rows);
+    }
+    if (salvaged) {
+        fs::rename(*salvaged, file, ec);
+        if (ec) {
+            RemoveWithCompanions(*salvaged);
+            salvaged.reset();
+        }
     }
     AttachResult fresh = Attach(file);
     if (!fresh.store) {
-        return InMemory(file, fmt::format("{}; moved it aside to '{}' but no fresh store could be made: {}",
-                                          first.problem.reason, aside.string(), fresh.problem.reason));
+        return InMemory(file,
+                        fmt::format("{}; moved it aside to '{}' but no fresh store could be made: {}",
+                                    first.problem.reason, aside.string(), fresh.problem.reason),
+                        rows);
     }
+    if (!rows.empty() && !salvaged) {
+        for (const auto& [key, value] : rows)
+            fresh.store->_pending.insert_or_assign(key, value);
+        fresh.store->Flush();
+    }
+    std::string kept = rows.empty()
+                           ? std::string()
+                           : fmt::format(" holding the {} settings that could still be read", rows.size());
     Log::Error(
-        fmt::format("Settings file '{}' is damaged ({}); moved it aside to '{}' and started a fresh store",
-                    file.string(), first.problem.reason, aside.string()));
+        fmt::format("Settings file '{}' is damaged ({}); moved it aside to '{}' and started a fresh store{}",
+                    file.string(), first.problem.reason, aside.string(), kept));
     return std::move(fresh.store);
+}
+
+std::optional<fs::path> SqliteSettingsStore::BuildSalvaged(const fs::path& file, const Rows& rows) {
+    // Only this code makes this name, so a leftover is the rest of a run that stopped midway.
+    fs::path building(file.native() + ".salvage");
+    if (!RemoveWithCompanions(building)) return std::nullopt;
+    AttachResult made = Attach(building);
+    if (!made.store) return std::nullopt;
+    for (const auto& [key, value] : rows)
+        made.store->_pending.insert_or_assign(key, value);
+    bool written = made.store->Flush();
+    // Closing the last connection folds its log into the file and removes the companions.
+    made.store.reset();
+    std::error_code ec;
+    bool alone = true;
+    for (const char* suffix : kCompanions)
+        alone = alone && !fs::exists(fs::symlink_status(fs::path(building.native() + suffix), ec));
+    if (!written || !alone) {
+        RemoveWithCompanions(building);
+        return std::nullopt;
+    }
+    return building;
 }
 
 fs::path SqliteSettingsStore::CorruptAsidePath(const fs::path& file,
@@ -351,6 +486,7 @@ SqliteSettingsStore::AttachResult SqliteSettingsStore::Attach(const fs::path& fi
         if (auto problem = Exec(db.get(), kCreateTable)) return fail(*problem);
     }
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_busy_timeout(db.get(), kWriteWaitMs);
 
     std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(file, db.release()));
     const std::pair<sqlite3_stmt**, const char*> statements[] = {
@@ -372,63 +508,57 @@ SqliteSettingsStore::AttachResult SqliteSettingsStore::Attach(const fs::path& fi
 SqliteSettingsStore::SqliteSettingsStore(fs::path file, sqlite3* db) : _file(std::move(file)), _db(db) {}
 
 SqliteSettingsStore::~SqliteSettingsStore() {
+    if (PendingWrites() > 0) {
+        // The last chance to write: wait as long as opening would.
+        sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+        if (!Flush()) {
+            std::string keys;
+            for (const auto& [key, value] : _pending)
+                keys += fmt::format("{}'{}'", keys.empty() ? "" : ", ", key);
+            Log::Error(
+                fmt::format("Settings file '{}' stayed locked by another process; {} changes are lost: {}",
+                            _file.string(), PendingWrites(), keys));
+        }
+    }
     for (sqlite3_stmt* statement : {_get, _put, _has, _delete, _deleteAll})
         sqlite3_finalize(statement);
     sqlite3_close_v2(_db);
 }
 
-template <class Read>
-void SqliteSettingsStore::Lookup(std::string_view key, std::string_view kind, Read read) {
+std::optional<SettingsStore::Value> SqliteSettingsStore::Stored(std::string_view key) {
+    if (auto pending = _pending.find(key); pending != _pending.end()) return pending->second;
+    if (_pendingDeleteAll) return std::nullopt;
     StatementUse use{_get};
     BindText(_get, 1, key);
     int rc = sqlite3_step(_get);
-    if (rc == SQLITE_ROW) {
-        if (ColumnText(_get, 0) == kind) read(_get);
-    } else if (rc != SQLITE_DONE) {
+    if (rc == SQLITE_ROW) return RowValue(ColumnText(_get, 0), _get, 1);
+    if (rc != SQLITE_DONE) {
         Log::Error(fmt::format("Settings file '{}': cannot read '{}': {}", _file.string(), key,
                                sqlite3_errmsg(_db)));
     }
+    return std::nullopt;
 }
 
 int SqliteSettingsStore::GetInt(std::string_view key, int def) {
-    int value = def;
-    Lookup(key, "int", [&](sqlite3_stmt* row) {
-        if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) return;
-        sqlite3_int64 stored = sqlite3_column_int64(row, 1);
-        if (stored >= std::numeric_limits<int>::min() && stored <= std::numeric_limits<int>::max())
-            value = static_cast<int>(stored);
-    });
-    return value;
+    auto value = Stored(key);
+    auto* number = value ? std::get_if<int>(&*value) : nullptr;
+    return number ? *number : def;
 }
 
 float SqliteSettingsStore::GetFloat(std::string_view key, float def) {
-    float value = def;
-    Lookup(key, "float", [&](sqlite3_stmt* row) {
-        int type = sqlite3_column_type(row, 1);
-        if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
-            value = static_cast<float>(sqlite3_column_double(row, 1));
-    });
-    return value;
+    auto value = Stored(key);
+    auto* number = value ? std::get_if<float>(&*value) : nullptr;
+    return number ? *number : def;
 }
 
 std::string SqliteSettingsStore::GetString(std::string_view key, std::string_view def) {
-    std::string value(def);
-    Lookup(key, "string", [&](sqlite3_stmt* row) {
-        if (sqlite3_column_type(row, 1) == SQLITE_TEXT) value = ColumnText(row, 1);
-    });
-    return value;
-}
-
-template <class Bind> void SqliteSettingsStore::Put(std::string_view key, std::string_view kind, Bind bind) {
-    StatementUse use{_put};
-    BindText(_put, 1, key);
-    BindText(_put, 2, kind);
-    bind(_put);
-    Finish(_put, "save", key);
+    auto value = Stored(key);
+    auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
+    return text ? std::move(*text) : std::string(def);
 }
 
 void SqliteSettingsStore::SetInt(std::string_view key, int value) {
-    Put(key, "int", [&](sqlite3_stmt* statement) { sqlite3_bind_int64(statement, 3, value); });
+    Write(key, Value(value));
 }
 
 void SqliteSettingsStore::SetFloat(std::string_view key, float value) {
@@ -437,14 +567,16 @@ void SqliteSettingsStore::SetFloat(std::string_view key, float value) {
         Log::Warning(fmt::format("Settings: refused to store NaN for '{}'; the key keeps its value", key));
         return;
     }
-    Put(key, "float", [&](sqlite3_stmt* statement) { sqlite3_bind_double(statement, 3, value); });
+    Write(key, Value(value));
 }
 
 void SqliteSettingsStore::SetString(std::string_view key, std::string_view value) {
-    Put(key, "string", [&](sqlite3_stmt* statement) { BindText(statement, 3, value); });
+    Write(key, Value(std::string(value)));
 }
 
 bool SqliteSettingsStore::HasKey(std::string_view key) {
+    if (auto pending = _pending.find(key); pending != _pending.end()) return pending->second.has_value();
+    if (_pendingDeleteAll) return false;
     StatementUse use{_has};
     BindText(_has, 1, key);
     int rc = sqlite3_step(_has);
@@ -456,14 +588,87 @@ bool SqliteSettingsStore::HasKey(std::string_view key) {
 }
 
 void SqliteSettingsStore::DeleteKey(std::string_view key) {
-    StatementUse use{_delete};
-    BindText(_delete, 1, key);
-    Finish(_delete, "delete", key);
+    Write(key, std::nullopt);
 }
 
 void SqliteSettingsStore::DeleteAll() {
-    StatementUse use{_deleteAll};
-    Finish(_deleteAll, "delete", "all keys");
+    _pending.clear();
+    _pendingDeleteAll = true;
+    Flush();
+}
+
+void SqliteSettingsStore::Save() {
+    Flush();
+}
+
+void SqliteSettingsStore::Write(std::string_view key, std::optional<Value> value) {
+    _pending.insert_or_assign(std::string(key), std::move(value));
+    Flush();
+}
+
+bool SqliteSettingsStore::Flush() {
+    if (PendingWrites() == 0) return true;
+    auto locked = [](int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; };
+    int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (locked(rc)) {
+        if (!_waitReported) {
+            Log::Warning(
+                fmt::format("Settings file '{}' is locked by another process; changes wait in memory "
+                            "and are written with the next change or at quit",
+                            _file.string()));
+            _waitReported = true;
+        }
+        return false;
+    }
+    bool inTransaction = rc == SQLITE_OK;
+    if (!inTransaction) {
+        Log::Error(
+            fmt::format("Settings file '{}': cannot start writing: {}", _file.string(), sqlite3_errmsg(_db)));
+    }
+    // Each change on its own: one that fails for a reason of its own (not the lock) is logged and
+    // dropped, as it would have been written alone.
+    if (_pendingDeleteAll) {
+        StatementUse use{_deleteAll};
+        Finish(_deleteAll, "delete", "all keys");
+    }
+    for (const auto& [key, value] : _pending) {
+        sqlite3_stmt* statement = value ? _put : _delete;
+        StatementUse use{statement};
+        BindText(statement, 1, key);
+        if (value) {
+            if (auto* number = std::get_if<int>(&*value)) {
+                BindText(statement, 2, "int");
+                sqlite3_bind_int64(statement, 3, *number);
+            } else if (auto* real = std::get_if<float>(&*value)) {
+                BindText(statement, 2, "float");
+                sqlite3_bind_double(statement, 3, *real);
+            } else {
+                BindText(statement, 2, "string");
+                BindText(statement, 3, std::get<std::string>(*value));
+            }
+        }
+        Finish(statement, value ? "save" : "delete", key);
+    }
+    if (inTransaction) {
+        rc = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (locked(rc)) {
+            // Readers of another process still hold the file: try again later, all or nothing.
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        if (rc != SQLITE_OK) {
+            Log::Error(
+                fmt::format("Settings file '{}': cannot save: {}", _file.string(), sqlite3_errmsg(_db)));
+        }
+    }
+    _pending.clear();
+    _pendingDeleteAll = false;
+    if (_waitReported) {
+        Log::Info(
+            fmt::format("Settings file '{}' is free again; the waiting changes are written", _file.string()));
+        _waitReported = false;
+    }
+    return true;
 }
 
 bool SqliteSettingsStore::Finish(sqlite3_stmt* statement, std::string_view action, std::string_view key) {

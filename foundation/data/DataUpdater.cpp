@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Http.h"
+#include "engine/platform/LocalizationTable.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Services.h"
@@ -47,19 +48,15 @@ std::optional<std::filesystem::path> SheetFile(const std::filesystem::path& fold
 }
 
 // The cached download, else the bundled sheet, else nothing. A cache file that exists
-// but cannot be read is a failure (nullopt).
+// but cannot be read gives way to the bundled sheet.
 std::optional<std::string> ReadSheetText(std::string_view cacheFolder, const Sheet& sheet) {
     auto cached = SheetFile(Paths::PersistentDataPath() / cacheFolder, sheet);
     if (!cached) return std::nullopt;
     std::error_code ec;
     if (std::filesystem::is_regular_file(*cached, ec)) {
-        auto text = Paths::ReadTextFile(*cached);
-        if (!text) {
-            Log::Error(
-                fmt::format("Sheet '{}': the cached file {} cannot be read", sheet.Name, cached->string()));
-            return std::nullopt;
-        }
-        return StripBom(std::move(*text));
+        if (auto text = Paths::ReadTextFile(*cached)) return StripBom(std::move(*text));
+        Log::Error(fmt::format("Sheet '{}': the cached file {} cannot be read; using the bundled sheet",
+                               sheet.Name, cached->string()));
     }
     auto bundled = SheetFile(Paths::ResourcesPath() / cacheFolder, sheet);
     if (!bundled) return std::nullopt;
@@ -69,6 +66,31 @@ std::optional<std::string> ReadSheetText(std::string_view cacheFolder, const She
 
 std::optional<std::string> SheetUrl(std::string_view document, int64_t id) {
     return Services::Current().config().SheetUrl(document, id);
+}
+
+// A server's error or sign-in page arrives as markup with a success status; no sheet starts so.
+bool IsMarkup(std::string_view body) {
+    size_t first = body.find_first_not_of(" \t\r\n");
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") first = body.find_first_not_of(" \t\r\n", 3);
+    return first != std::string_view::npos && body[first] == '<';
+}
+
+// What keeps a downloaded parameter or offer sheet from being used, or nothing when it parses.
+std::optional<std::string> ParameterSheetFault(const std::string& body, bool numbers) {
+    if (IsMarkup(body)) return std::string("it is a markup page, not a sheet");
+    try {
+        std::string prepared = Sheet::Prepare(StripBom(body));
+        if (numbers) {
+            Sheet::NumberTable scratch;
+            Sheet::ParseNumbers(prepared, scratch);
+        } else {
+            Sheet::TextTable scratch;
+            Sheet::ParseTexts(prepared, scratch);
+        }
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -122,8 +144,10 @@ Routine DataUpdater::SyncRoutine() {
     }
     std::optional<int> number = ParseVersion(version.body);
     if (!number) {
-        Log::Error(
-            fmt::format("Remote sheets: the version sheet does not hold a number: '{}'", version.body));
+        // A failed check: the sheets at hand still serve.
+        Log::Error(fmt::format("Remote sheets: the version sheet does not hold a number: '{}'",
+                               Log::Printable(version.body.substr(0, 80))));
+        ReadTables(ParametersSheet, OffersSheet);
         co_return;
     }
     if (*number == _dataVersion) {
@@ -145,6 +169,16 @@ Routine DataUpdater::SyncRoutine() {
             co_return;
         }
         bodies[i] = std::move(response.body);
+    }
+    // The set is checked whole before anything is cached, so a sheet that does not parse never
+    // replaces a good cache nor gets its version stored.
+    for (int i = 0; i < 2; ++i) {
+        if (bodies[i].empty()) continue;
+        if (auto fault = ParameterSheetFault(bodies[i], sheets[i] == &ParametersSheet)) {
+            Log::Error(
+                fmt::format("Remote sheets: the downloaded '{}' is refused: {}", sheets[i]->Name, *fault));
+            co_return;
+        }
     }
     for (int i = 0; i < 2; ++i) {
         if (bodies[i].empty()) continue;
@@ -201,6 +235,17 @@ void LocalizationSyncRuntime::Awake() {
     StartRoutine(SyncRoutine());
 }
 
+namespace {
+// What keeps a downloaded localisation sheet from being used, or nothing when it reads.
+std::optional<std::string> LocalizationSheetFault(const std::string& body, const Sheet& sheet) {
+    if (IsMarkup(body)) return std::string("it is a markup page, not a sheet");
+    engine::LocalizationTable scratch;
+    scratch.SetSheetParser(ParseLocalizationSheet);
+    if (!scratch.AddSheet(body, sheet.Name)) return std::string("it has no language column");
+    return std::nullopt;
+}
+} // namespace
+
 void LocalizationSyncRuntime::ReadTableAndChooseLanguage() {
     auto& table = Services::Current().localization();
     table.Read();
@@ -222,10 +267,11 @@ Routine LocalizationSyncRuntime::SyncRoutine() {
         co_return;
     }
     std::optional<int> number = ParseVersion(version.body);
-    Log::Info("StringVersion " + version.body);
+    Log::Info("StringVersion " + Log::Printable(version.body.substr(0, 80)));
     if (!number) {
-        Log::Error(
-            fmt::format("Localization sync: the version sheet does not hold a number: '{}'", version.body));
+        Log::Error(fmt::format("Localization sync: the version sheet does not hold a number: '{}'",
+                               Log::Printable(version.body.substr(0, 80))));
+        ReadTableAndChooseLanguage();
         co_return;
     }
     if (*number == _locVersion) {
@@ -237,6 +283,7 @@ Routine LocalizationSyncRuntime::SyncRoutine() {
     for (const Sheet& sheet : Sheets) {
         if (!ids.insert(sheet.Id).second) {
             Log::Error(fmt::format("Localization sync: two sheets have the identifier {}", sheet.Id));
+            ReadTableAndChooseLanguage();
             co_return;
         }
     }
@@ -244,7 +291,10 @@ Routine LocalizationSyncRuntime::SyncRoutine() {
     std::vector<std::string> links;
     for (const Sheet& sheet : Sheets) {
         auto url = SheetUrl(TableId, sheet.Id);
-        if (!url) co_return;
+        if (!url) {
+            ReadTableAndChooseLanguage();
+            co_return;
+        }
         Log::Info("Downloading: " + *url + "...");
         links.push_back(*url);
     }
@@ -255,14 +305,25 @@ Routine LocalizationSyncRuntime::SyncRoutine() {
         if (!response.ok) {
             Log::Error(fmt::format("Localization sync: downloading '{}' failed: {}", Sheets[i].Name,
                                    response.error));
+            ReadTableAndChooseLanguage();
             co_return;
         }
         bodies.push_back(std::move(response.body));
+    }
+    // The whole set is checked before any cache file changes or the version is stored.
+    for (size_t i = 0; i < Sheets.size(); ++i) {
+        if (auto fault = LocalizationSheetFault(bodies[i], Sheets[i])) {
+            Log::Error(
+                fmt::format("Localization sync: the downloaded '{}' is refused: {}", Sheets[i].Name, *fault));
+            ReadTableAndChooseLanguage();
+            co_return;
+        }
     }
     for (size_t i = 0; i < Sheets.size(); ++i) {
         auto file = SheetFile(Paths::PersistentDataPath() / "Localization", Sheets[i]);
         if (!file || !Paths::WriteTextFileAtomic(*file, bodies[i])) {
             Log::Error(fmt::format("Localization sync: '{}' could not be cached", Sheets[i].Name));
+            ReadTableAndChooseLanguage();
             co_return;
         }
         Log::Info(

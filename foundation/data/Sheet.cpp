@@ -1,5 +1,7 @@
 #include "foundation/data/Sheet.h"
 
+#include "engine/core/Log.h"
+
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
@@ -76,7 +78,7 @@ float ParseNumber(std::string_view cell) {
         ok = error == std::errc() && end == digits.data() + digits.size() && std::isfinite(value);
         if (error == std::errc::result_out_of_range) ok = false;
     }
-    if (!ok) throw std::runtime_error(fmt::format("'{}' is not a number", cell));
+    if (!ok) throw std::runtime_error(fmt::format("'{}' is not a number", engine::Log::Printable(cell)));
     return negative ? -value : value;
 }
 
@@ -198,7 +200,8 @@ void Parse(std::string_view prepared, Table& table, Convert convert) {
             try {
                 values[c - 1] = convert(cell);
             } catch (const std::runtime_error& e) {
-                throw std::runtime_error(fmt::format("row '{}', column {}: {}", key, c, e.what()));
+                throw std::runtime_error(
+                    fmt::format("row '{}', column {}: {}", engine::Log::Printable(key), c, e.what()));
             }
         }
         table.emplace(std::move(key), std::move(values));

@@ -55,3 +55,31 @@ TEST(ItemsUnlockerTest, AFailingListenerIsLoggedAndTheUnlockIsStillStored) {
     EXPECT_EQ(Prefs::GetString("uit"), "rifle;");
     EXPECT_TRUE(world.log().Contains(LogLevel::Error, "listener broke"));
 }
+
+TEST(ItemsUnlockerTest, AnUnlockBeforeTheStartAddsToTheStoredList) {
+    TestWorld world;
+    Prefs::SetString("uit", "a;b;");
+    std::vector<std::string> heard;
+    ItemsUnlocker::OnItemUnlocked->Add([&](const std::string& id) { heard.push_back(id); });
+    world.Create("unlocker").AddComponent<ItemsUnlocker>();
+    ItemsUnlocker::UnlockItemByIdS("c"); // awake, not yet started
+    EXPECT_EQ(Prefs::GetString("uit"), "a;b;c;");
+    world.Frames(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"c", "a", "b"})) << "each unlock is told once";
+    EXPECT_EQ(ItemsUnlocker::UnlockedItems(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(ItemsUnlockerTest, IdentifiersThatCannotBeStoredAreRefused) {
+    for (std::string_view id :
+         {std::string_view(""), std::string_view("rifle;laser"), std::string_view(";")}) {
+        TestWorld world;
+        auto& unlocker = StartUnlocker(world);
+        int heard = 0;
+        ItemsUnlocker::OnItemUnlocked->Add([&](const std::string&) { ++heard; });
+        unlocker.UnlockItemById(id);
+        EXPECT_FALSE(Prefs::HasKey("uit")) << id;
+        EXPECT_EQ(heard, 0) << id;
+        EXPECT_TRUE(ItemsUnlocker::UnlockedItems().empty()) << id;
+        EXPECT_TRUE(world.log().Contains(LogLevel::Error, "Refused to unlock the item")) << id;
+    }
+}

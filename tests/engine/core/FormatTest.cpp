@@ -1,4 +1,5 @@
 #include "engine/core/Format.h"
+#include "engine/core/Log.h"
 #include "engine/core/TimeSpan.h"
 
 #include <gtest/gtest.h>
@@ -330,3 +331,23 @@ TEST(DateTimeTest, UnixTimeAndDifferences) {
 
 } // namespace
 } // namespace engine
+
+TEST(LogPrintable, KeepsUtf8AndEscapesEverythingElse) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain, text", "plain, text"},
+        {"caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80"},
+        {std::string("a\0b\n\x1b\x7f", 6), "a\\x00b\\x0a\\x1b\\x7f"},
+        {"\xff\xfe", "\\xff\\xfe"},
+        {"\xc3", "\\xc3"},                   // cut short
+        {"\xc0\xaf", "\\xc0\\xaf"},          // an overlong form
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"}, // a surrogate
+        {"\xc2\x85", "\\xc2\\x85"},          // a C1 control
+        {"\xe2\x82", "\\xe2\\x82"},          // a three-byte form cut short
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::Log::Printable(c.text), c.shown) << c.shown;
+}

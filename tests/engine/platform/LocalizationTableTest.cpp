@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/CsvReader.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/SystemLanguage.h"
 #include "tests/support/TempFolder.h"
@@ -38,6 +39,10 @@ TEST(CsvReader, ReadsTheCellsSpreadsheetExportsWrite) {
         {"byte-order mark", "\xEF\xBB\xBFKey,English\n", {{"Key", "English"}}},
         {"an empty quoted cell", "\"\",x\n", {{"", "x"}}},
         {"an unclosed quote keeps what it has", "a,b\nc,\"d,e\n", {{"a", "b"}, {"c", "d,e\n"}}},
+        {"a quote inside an unquoted cell is text",
+         "say \"hi, you\",5\" screen\n",
+         {{"say \"hi", " you\"", "5\" screen"}}},
+        {"a quote after a quoted stretch is text", "\"a,b\"c\"d,e\n", {{"a,bc\"d", "e"}}},
         {"nothing", "", {}},
     };
     for (const Case& c : cases)
@@ -196,6 +201,20 @@ TEST_F(LocalizationFolders, ReadsTheBundledSheetsUntilDownloadedOnesExist) {
     std::filesystem::remove(data / "Localization" / "B.csv");
     table.ClearAndRead();
     EXPECT_FALSE(table.HasKey("bye"));
+}
+
+TEST_F(LocalizationFolders, ADownloadedSheetThatCannotBeReadGivesWayToTheBundledOne) {
+    Write(resources / "Localization" / "Main.csv", "Key,English\nhello,Bundled hello\n");
+    Write(data / "Localization" / "Extra.csv", "Key,English\nbye,Bye\n");
+    // Larger than any download may be: refused unread.
+    Write(data / "Localization" / "Main.csv", "Key,English\n");
+    std::filesystem::resize_file(data / "Localization" / "Main.csv", Http::kMaxBodyBytes + 1);
+    LocalizationTable table;
+    LogCapture log;
+    table.Read();
+    EXPECT_EQ(table.Localize("hello"), "Bundled hello");
+    EXPECT_EQ(table.Localize("bye"), "Bye");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "is larger than 64 MiB; it is not read"));
 }
 
 TEST_F(LocalizationFolders, NoSheetAnywhereLeavesTheTableEmptyWithAWarning) {

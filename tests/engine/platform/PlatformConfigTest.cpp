@@ -100,6 +100,23 @@ TEST(PlatformConfig, ValuesOfTheWrongKindKeepTheirDefaults) {
         EXPECT_TRUE(log.Contains(LogLevel::Warning, key)) << key;
 }
 
+TEST(PlatformConfig, ManyUnknownKeysMakeOneLineWithTheirCountAndTheFirstFew) {
+    std::string overrides = "{";
+    for (int i = 0; i < 300; ++i)
+        overrides += fmt::format("\"key{:03}\": {}, ", i, i);
+    overrides += "\"sheets\": { \"bad\\u0007key\": 1 } }";
+    LogCapture log;
+    Parse(overrides);
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "config.json: 301 unknown settings are ignored: \"key000\", "
+                                                "\"key001\", \"key002\", \"key003\", \"key004\", ..."));
+
+    log.Clear();
+    Parse(R"({ "sheets": { "bad\u0007key": 1 } })");
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "config.json: unknown setting \"sheets.bad\\x07key\" is ignored"));
+}
+
 TEST(PlatformConfig, ABadAdUnitIdIsLoggedAndLeavesTheAdsOff) {
     for (const char* id :
          {"0123456789ABCDEF", "0123456789abcde", "0123456789abcdef0", "0123456789abcdeg", ""}) {

@@ -11,15 +11,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <linux/fs.h>
 #include <map>
 #include <random>
 #include <regex>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -350,12 +353,27 @@ std::string RealStoreBytes() {
     return bytes;
 }
 
+// What the damaged files below were written with, for the keys that come back from them.
+std::string WrittenValue(const std::string& key) {
+    if (key == "fp") return "0";
+    if (key == "equipedSkin") return "scout";
+    if (key.starts_with("unlock."))
+        return std::string(40, static_cast<char>('a' + std::stoi(key.substr(7)) % 26));
+    return "<never written>";
+}
+
+// How many rows the fresh store gets back from a damaged one: a count, or kSome where the
+// damage cuts the table somewhere in the middle.
+constexpr int kSome = -1;
+
 struct DamageCase {
     const char* name;
     // Leaves a damaged settings file (and possibly companions) at `file`.
     std::function<void(const fs::path& file)> make;
     // What the error line must say was wrong.
     const char* reason;
+    // Rows of prefs still readable in the damaged file, which the fresh store starts with.
+    int kept = 0;
 };
 
 void PrintTo(const DamageCase& damage, std::ostream* out) {
@@ -402,8 +420,21 @@ TEST_P(DamagedSettingsFile, IsMovedAsideUnchangedAndReplacedByAFreshStore) {
         EXPECT_EQ(ReadBytes(folder.path / movedName), bytes) << movedName;
     }
 
-    // The fresh store works, starts empty and keeps what it is given.
-    EXPECT_FALSE(store->HasKey("unlock.1"));
+    // The fresh store works, starts with exactly what could still be read, each value as it was
+    // written, and keeps what it is given.
+    auto kept = RawQuery(file, "SELECT key, value FROM prefs");
+    if (GetParam().kept == kSome) {
+        EXPECT_GT(kept.size(), 0u);
+    } else {
+        EXPECT_EQ(kept.size(), static_cast<size_t>(GetParam().kept));
+    }
+    for (const auto& row : kept) {
+        EXPECT_EQ(row[1], WrittenValue(row[0])) << row[0];
+        EXPECT_TRUE(store->HasKey(row[0])) << row[0];
+    }
+    if (!kept.empty()) {
+        EXPECT_NE(line.find(fmt::format("the {} settings", kept.size())), std::string::npos) << line;
+    }
     store->SetInt("ammo", 30);
     store.reset();
     log.Clear();
@@ -416,106 +447,252 @@ TEST_P(DamagedSettingsFile, IsMovedAsideUnchangedAndReplacedByAFreshStore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedSettingsFile,
-    ::testing::Values(DamageCase{"RandomBytes",
-                                 [](const fs::path& file) {
-                                     std::mt19937 random(1234);
-                                     std::string bytes(10000, '\0');
-                                     for (char& c : bytes)
-                                         c = static_cast<char>(random());
-                                     WriteBytes(file, bytes);
-                                 },
-                                 "not a database"},
-                      DamageCase{"RandomBytesWithLeftoverWal",
-                                 [](const fs::path& file) {
-                                     WriteBytes(file, std::string(5000, '\x5a'));
-                                     WriteBytes(fs::path(file.native() + "-wal"), std::string(3000, '\x17'));
-                                 },
-                                 "not a database"},
-                      DamageCase{"TruncatedToHalf",
-                                 [](const fs::path& file) {
-                                     std::string bytes = RealStoreBytes();
-                                     WriteBytes(file, bytes.substr(0, bytes.size() / 2));
-                                 },
-                                 "malformed"},
-                      DamageCase{"TruncatedMidPage",
-                                 [](const fs::path& file) {
-                                     std::string bytes = RealStoreBytes();
-                                     WriteBytes(file, bytes.substr(0, bytes.size() - 4096 - 1000));
-                                 },
-                                 "malformed"},
-                      DamageCase{"GarbledPageInside",
-                                 [](const fs::path& file) {
-                                     // Header and schema read fine; only walking the pages finds the damage.
-                                     std::string bytes = RealStoreBytes();
-                                     std::mt19937 random(99);
-                                     for (size_t i = bytes.size() - 2 * 4096; i < bytes.size() - 4096; ++i)
-                                         bytes[i] = static_cast<char>(random());
-                                     WriteBytes(file, bytes);
-                                 },
-                                 "malformed"},
-                      DamageCase{"GarbledSchemaFormatInTheHeader",
-                                 [](const fs::path& file) {
-                                     // SQLite reports this one as a plain error, not as corruption.
-                                     std::string bytes = RealStoreBytes();
-                                     bytes.replace(44, 4, "\xff\xff\xff\xff");
-                                     WriteBytes(file, bytes);
-                                 },
-                                 "unsupported file format"},
-                      DamageCase{"WriteFormatNumberNoSQLiteWrites",
-                                 [](const fs::path& file) {
-                                     // SQLite would open it, then refuse every write as read-only.
-                                     std::string bytes = RealStoreBytes();
-                                     bytes[18] = '\xfc';
-                                     WriteBytes(file, bytes);
-                                 },
-                                 "write format number 252"},
-                      DamageCase{"GarbledSchemaRecordOnSmallPages",
-                                 [](const fs::path& file) {
-                                     // SQLite runs out of memory on this one at every open.
-                                     RawExec(file,
-                                             "PRAGMA page_size=512; CREATE TABLE prefs(key TEXT PRIMARY "
-                                             "KEY, kind TEXT NOT NULL CHECK(kind IN "
-                                             "('int','float','string')), value NOT NULL); "
-                                             "INSERT INTO prefs VALUES('fp', 'int', 0);");
-                                     std::string bytes = ReadBytes(file);
-                                     bytes.insert(bytes.find(", kind ") + 7, std::string(81, '\xff'));
-                                     WriteBytes(file, bytes);
-                                 },
-                                 "out of memory"},
-                      DamageCase{"KeyIndexThatNoLongerMatchesItsTable",
-                                 [](const fs::path& file) {
-                                     // The pages are sound, so only the full check sees it; lookups
-                                     // through the index would miss the key.
-                                     RawExec(file,
-                                             "PRAGMA page_size=512; CREATE TABLE prefs(key TEXT PRIMARY "
-                                             "KEY, kind TEXT NOT NULL CHECK(kind IN "
-                                             "('int','float','string')), value NOT NULL); "
-                                             "INSERT INTO prefs VALUES('fp', 'int', 0), "
-                                             "('equipedSkin', 'string', 'scout');");
-                                     std::string bytes = ReadBytes(file);
-                                     // The third page is the key index.
-                                     bytes[bytes.find("equipedSkin", 2 * 512)] = 'X';
-                                     WriteBytes(file, bytes);
-                                 },
-                                 "missing from index"},
-                      DamageCase{"PrefsTableThatRefusesAKind",
-                                 [](const fs::path& file) {
-                                     RawExec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL "
-                                                   "CHECK(kind IN ('int','strin','string')), value NOT NULL); "
-                                                   "INSERT INTO prefs VALUES('fp', 'int', 0);");
-                                 },
-                                 "checks its kinds otherwise"},
-                      DamageCase{"PrefsTableOfAnotherShape",
-                                 [](const fs::path& file) {
-                                     RawExec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); "
-                                                   "INSERT INTO prefs VALUES('unlock.1', 'rifle');");
-                                 },
-                                 "table 'prefs' has columns (key TEXT PRIMARY KEY, value)"},
-                      DamageCase{
-                          "DatabaseOfSomethingElse",
-                          [](const fs::path& file) { RawExec(file, "CREATE TABLE scores(name, points);"); },
-                          "no 'prefs' table"}),
+    ::testing::Values(
+        DamageCase{"RandomBytes",
+                   [](const fs::path& file) {
+                       std::mt19937 random(1234);
+                       std::string bytes(10000, '\0');
+                       for (char& c : bytes)
+                           c = static_cast<char>(random());
+                       WriteBytes(file, bytes);
+                   },
+                   "not a database"},
+        DamageCase{"RandomBytesWithLeftoverWal",
+                   [](const fs::path& file) {
+                       WriteBytes(file, std::string(5000, '\x5a'));
+                       WriteBytes(fs::path(file.native() + "-wal"), std::string(3000, '\x17'));
+                   },
+                   "not a database"},
+        DamageCase{"TruncatedToHalf",
+                   [](const fs::path& file) {
+                       std::string bytes = RealStoreBytes();
+                       WriteBytes(file, bytes.substr(0, bytes.size() / 2));
+                   },
+                   "malformed", kSome},
+        DamageCase{"TruncatedMidPage",
+                   [](const fs::path& file) {
+                       std::string bytes = RealStoreBytes();
+                       WriteBytes(file, bytes.substr(0, bytes.size() - 4096 - 1000));
+                   },
+                   "malformed", kSome},
+        DamageCase{"GarbledPageInside",
+                   [](const fs::path& file) {
+                       // Header and schema read fine; only walking the pages finds the damage.
+                       std::string bytes = RealStoreBytes();
+                       std::mt19937 random(99);
+                       for (size_t i = bytes.size() - 2 * 4096; i < bytes.size() - 4096; ++i)
+                           bytes[i] = static_cast<char>(random());
+                       WriteBytes(file, bytes);
+                   },
+                   "malformed", kSome},
+        DamageCase{"GarbledSchemaFormatInTheHeader",
+                   [](const fs::path& file) {
+                       // SQLite reports this one as a plain error, not as corruption.
+                       std::string bytes = RealStoreBytes();
+                       bytes.replace(44, 4, "\xff\xff\xff\xff");
+                       WriteBytes(file, bytes);
+                   },
+                   "unsupported file format"},
+        DamageCase{"WriteFormatNumberNoSQLiteWrites",
+                   [](const fs::path& file) {
+                       // SQLite would open it, then refuse every write as read-only.
+                       std::string bytes = RealStoreBytes();
+                       bytes[18] = '\xfc';
+                       WriteBytes(file, bytes);
+                   },
+                   "write format number 252", 400},
+        DamageCase{"GarbledSchemaRecordOnSmallPages",
+                   [](const fs::path& file) {
+                       // SQLite runs out of memory on this one at every open.
+                       RawExec(file, "PRAGMA page_size=512; CREATE TABLE prefs(key TEXT PRIMARY "
+                                     "KEY, kind TEXT NOT NULL CHECK(kind IN "
+                                     "('int','float','string')), value NOT NULL); "
+                                     "INSERT INTO prefs VALUES('fp', 'int', 0);");
+                       std::string bytes = ReadBytes(file);
+                       bytes.insert(bytes.find(", kind ") + 7, std::string(81, '\xff'));
+                       WriteBytes(file, bytes);
+                   },
+                   "out of memory"},
+        DamageCase{"KeyIndexThatNoLongerMatchesItsTable",
+                   [](const fs::path& file) {
+                       // The pages are sound, so only the full check sees it; lookups
+                       // through the index would miss the key.
+                       RawExec(file, "PRAGMA page_size=512; CREATE TABLE prefs(key TEXT PRIMARY "
+                                     "KEY, kind TEXT NOT NULL CHECK(kind IN "
+                                     "('int','float','string')), value NOT NULL); "
+                                     "INSERT INTO prefs VALUES('fp', 'int', 0), "
+                                     "('equipedSkin', 'string', 'scout');");
+                       std::string bytes = ReadBytes(file);
+                       // The third page is the key index.
+                       bytes[bytes.find("equipedSkin", 2 * 512)] = 'X';
+                       WriteBytes(file, bytes);
+                   },
+                   "missing from index", 2},
+        DamageCase{"PrefsTableThatRefusesAKind",
+                   [](const fs::path& file) {
+                       RawExec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL "
+                                     "CHECK(kind IN ('int','strin','string')), value NOT NULL); "
+                                     "INSERT INTO prefs VALUES('fp', 'int', 0);");
+                   },
+                   "checks its kinds otherwise", 1},
+        DamageCase{"PrefsTableOfAnotherShape",
+                   [](const fs::path& file) {
+                       RawExec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); "
+                                     "INSERT INTO prefs VALUES('unlock.1', 'rifle');");
+                   },
+                   "table 'prefs' has columns (key TEXT PRIMARY KEY, value)"},
+        DamageCase{"DatabaseOfSomethingElse",
+                   [](const fs::path& file) { RawExec(file, "CREATE TABLE scores(name, points);"); },
+                   "no 'prefs' table"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST(SqliteSettingsStore, DamagedKeyIndexGivesEveryKeyBack) {
+    TempFolder folder;
+    fs::path file = folder.path / "settings.db";
+    WriteBytes(file, RealStoreBytes());
+    std::vector<int> pages;
+    for (const auto& row :
+         RawQuery(file, "SELECT pageno FROM dbstat WHERE name = 'sqlite_autoindex_prefs_1'"))
+        pages.push_back(std::stoi(row[0]));
+    ASSERT_FALSE(pages.empty());
+    std::string bytes = ReadBytes(file);
+    std::mt19937 random(7);
+    for (int page : pages) {
+        for (size_t i = (page - 1) * 4096u; i < page * 4096u; ++i)
+            bytes[i] = static_cast<char>(random());
+    }
+    WriteBytes(file, bytes);
+
+    LogCapture log;
+    auto store = SqliteSettingsStore::Open(file);
+    ASSERT_NE(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "the 400 settings that could still be read"));
+    for (int i = 0; i < 400; ++i) {
+        std::string key = fmt::format("unlock.{}", i);
+        EXPECT_EQ(store->GetString(key, "lost"), WrittenValue(key)) << key;
+    }
+    // The fresh store has a sound index of its own.
+    store->SetString("unlock.7", "changed");
+    store.reset();
+    EXPECT_EQ(RawQuery(file, "PRAGMA integrity_check"), (std::vector<std::vector<std::string>>{{"ok"}}));
+    EXPECT_EQ(RawQuery(file, "SELECT value FROM prefs WHERE key = 'unlock.7'"),
+              (std::vector<std::vector<std::string>>{{"changed"}}));
+    for (const std::string& name : FolderNames(folder.path))
+        EXPECT_EQ(name.find("salvage"), std::string::npos) << name;
+}
+
+// Another connection holding the write lock, as another copy of the game would.
+class HeldWriteLock {
+public:
+    explicit HeldWriteLock(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &_db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~HeldWriteLock() { sqlite3_close(_db); }
+    void Release() { EXPECT_EQ(sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); }
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+TEST(SqliteSettingsStore, AFileLockedPastTheWaitStillGivesItsValuesForTheRun) {
+    TempFolder folder;
+    fs::path file = folder.path / "settings.db";
+    // Written by a tool in the rollback-journal mode, so that its lock keeps the store from opening
+    // but not from being read.
+    RawExec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN "
+                  "('int','float','string')), value NOT NULL); "
+                  "INSERT INTO prefs VALUES('equipedSkin', 'string', 'scout'), ('ammo', 'int', 40), "
+                  "('volume', 'float', 0.5);");
+    HeldWriteLock other(file);
+    LogCapture log;
+    auto store = SqliteSettingsStore::Open(file);
+    EXPECT_EQ(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "its 3 stored settings are kept in memory"));
+    EXPECT_EQ(store->GetString("equipedSkin"), "scout");
+    EXPECT_EQ(store->GetInt("ammo"), 40);
+    EXPECT_EQ(store->GetFloat("volume"), 0.5f);
+}
+
+struct Immutable {
+    explicit Immutable(const fs::path& path) : fd(open(path.c_str(), O_RDONLY)) {
+        int flags = 0;
+        set = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+              (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~Immutable() {
+        int flags = 0;
+        if (set && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0) close(fd);
+    }
+    int fd;
+    bool set = false;
+};
+
+TEST(SqliteSettingsStore, AReadOnlyFileGivesItsValuesForTheRun) {
+    TempFolder folder;
+    fs::path file = folder.path / "settings.db";
+    {
+        auto store = SqliteSettingsStore::Open(file);
+        store->SetString("equipedSkin", "scout");
+        store->SetInt("ammo", 40);
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // File modes do not bind root; the immutable flag does, where the file system has one.
+    Immutable guard(file);
+    if (geteuid() == 0 && !guard.set) GTEST_SKIP() << "no way to make a file read-only for root here";
+    LogCapture log;
+    auto store = SqliteSettingsStore::Open(file);
+    EXPECT_EQ(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "read-only"));
+    EXPECT_EQ(store->GetString("equipedSkin"), "scout");
+    EXPECT_EQ(store->GetInt("ammo"), 40);
+}
+
+TEST(SqliteSettingsStore, WritesWaitInMemoryWhileAnotherProcessHoldsTheLock) {
+    TempFolder folder;
+    fs::path file = folder.path / "settings.db";
+    auto opened = SqliteSettingsStore::Open(file);
+    auto* store = dynamic_cast<SqliteSettingsStore*>(opened.get());
+    ASSERT_NE(store, nullptr);
+    store->SetInt("ammo", 10);
+    store->SetString("gone", "soon");
+    LogCapture log;
+    {
+        HeldWriteLock other(file);
+        store->SetInt("ammo", 30);
+        store->DeleteKey("gone");
+        // The run sees its own writes at once.
+        EXPECT_EQ(store->GetInt("ammo"), 30);
+        EXPECT_FALSE(store->HasKey("gone"));
+        EXPECT_EQ(store->PendingWrites(), 2u);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        other.Release();
+        // The next write takes the waiting ones with it.
+        store->SetInt("kills", 2);
+        EXPECT_EQ(store->PendingWrites(), 0u);
+    }
+    EXPECT_EQ(RawQuery(file, "SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::vector<std::string>>{{"ammo", "30"}, {"kills", "2"}}));
+
+    // A write still waiting when the game quits is written then.
+    {
+        HeldWriteLock other(file);
+        store->SetString("equipedSkin", "titan");
+        other.Release();
+    }
+    EXPECT_EQ(store->PendingWrites(), 1u);
+    opened.reset();
+    EXPECT_EQ(RawQuery(file, "SELECT value FROM prefs WHERE key = 'equipedSkin'"),
+              (std::vector<std::vector<std::string>>{{"titan"}}));
+}
 
 // ---- Nothing that returned is lost ---------------------------------------------------------------
 

@@ -62,3 +62,14 @@ TEST(SheetTest, TextRowsKeepTheirMarkers) {
     EXPECT_EQ(table.at("offer"), (std::vector<std::string>{"Big[_comma_] bold", ""}));
     EXPECT_EQ(table.at("plain"), (std::vector<std::string>{"Hi there", "x"}));
 }
+
+TEST(SheetTest, TheErrorShowsABadCellsBytesEscaped) {
+    Sheet::NumberTable table;
+    std::string text = std::string("key,v\nk\x1b[2J,\x01\xfe\xc3\xa9") + "\n";
+    try {
+        Sheet::ParseNumbers(Sheet::Prepare(text), table);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "row 'k\\x1b[2J', column 1: '\\x01\\xfe\xc3\xa9' is not a number");
+    }
+}
