@@ -1,5 +1,7 @@
 #include "content/Content.h"
 
+#include "content/Ads.h"
+
 #include "character/InventoryController.h"
 #include "character/ItemsUnlocker.h"
 #include "content/Items.h"
@@ -67,6 +69,7 @@ void BuildBootScene() {
 
     GameObject& ads = GameObject::Create("AdsInit");
     ads.AddComponent<Korvane::Network::AdsInit>();
+    BuildSimulatedAdView();
 }
 
 // The full-screen black the respawn fades through, clear until a fade starts.
@@ -110,6 +113,8 @@ void BuildGameScene() {
     BuildLevel();
     BuildPlayer();
     BuildDarkCanvas();
+    BuildAdBreak();
+    BuildRewardOffers();
 }
 
 // The look shared by every view of the game: sky and ambient light.

@@ -1,7 +1,9 @@
 #include "interface/ads/SimulatedAdView.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/platform/Services.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
@@ -41,13 +43,23 @@ void SimulatedAdView::Awake() {
     if (_closeButton) _closeButton->onClick.AddListener(this, [] { RequestClose(); });
 }
 
+void SimulatedAdView::Start() {
+    auto* render = World::Current().FindSystem<RenderSystem>();
+    auto* simulated = dynamic_cast<SimulatedAdService*>(&Services::Current().ads());
+    if (render && render->hasWindow() && simulated) simulated->SetPresenter(MakePresenter(*this));
+}
+
+bool SimulatedAdView::isShowing() const {
+    return _panel && _panel->activeSelf();
+}
+
 void SimulatedAdView::RequestClose() {
     if (auto* simulated = dynamic_cast<SimulatedAdService*>(&Services::Current().ads()))
         simulated->RequestClose();
 }
 
 void SimulatedAdView::Show(const SimulatedAdPanel& panel) {
-    gameObject().SetActive(true);
+    if (_panel) _panel->SetActive(true);
     if (_title) _title->SetText(panel.title);
     if (_detail)
         _detail->SetText(fmt::format(
@@ -65,7 +77,7 @@ void SimulatedAdView::Refresh(const SimulatedAdPanel& panel) {
 }
 
 void SimulatedAdView::Hide() {
-    gameObject().SetActive(false);
+    if (_panel) _panel->SetActive(false);
 }
 
 } // namespace Korvane
