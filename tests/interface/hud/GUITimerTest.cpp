@@ -26,6 +26,7 @@ TEST(GUITimerTest, CountdownTextsByUnit) {
         {3725, GUITimer::Minutes | GUITimer::Seconds, "{0:00}:{1:00}", "62:05"},
         {3725, GUITimer::Hours | GUITimer::Minutes | GUITimer::Seconds, "{0}:{1:00}:{2:00}", "1:02:05"},
         {90061, GUITimer::Days | GUITimer::Hours, "{0}d {1}h", "1d 1h"},
+        {90061, GUITimer::Hours | GUITimer::Minutes | GUITimer::Seconds, "{0:00}:{1:00}:{2:00}", "25:01:01"},
         {59, GUITimer::Seconds, "{0}", "59"},
     };
     for (const Case& c : cases) {
