@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/Ads.h"
+#include "content/Hud.h"
 
 #include "character/InventoryController.h"
 #include "character/ItemsUnlocker.h"
@@ -111,7 +112,8 @@ void BuildGameScene() {
     registry.SetActive(true);
 
     BuildLevel();
-    BuildPlayer();
+    GameObject& player = BuildPlayer();
+    BuildHud(player);
     BuildDarkCanvas();
     BuildAdBreak();
     BuildRewardOffers();
