@@ -2,6 +2,7 @@
 
 #include "content/Ads.h"
 #include "content/Hud.h"
+#include "content/Picker.h"
 
 #include "character/InventoryController.h"
 #include "character/ItemsUnlocker.h"
@@ -71,6 +72,7 @@ void BuildBootScene() {
     GameObject& ads = GameObject::Create("AdsInit");
     ads.AddComponent<Korvane::Network::AdsInit>();
     BuildSimulatedAdView();
+    BuildVideoPreloader();
 }
 
 // The full-screen black the respawn fades through, clear until a fade starts.
@@ -114,6 +116,8 @@ void BuildGameScene() {
     BuildLevel();
     GameObject& player = BuildPlayer();
     BuildHud(player);
+    BuildPicker();
+    BuildPopup();
     BuildDarkCanvas();
     BuildAdBreak();
     BuildRewardOffers();
