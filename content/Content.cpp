@@ -2,7 +2,10 @@
 
 #include "character/inventory/InventoryController.h"
 #include "character/inventory/ItemsUnlocker.h"
+#include "content/Ads.h"
 #include "content/GameSceneManager.h"
+#include "content/Hud.h"
+#include "content/Picker.h"
 #include "content/Items.h"
 #include "content/Layers.h"
 #include "content/Legs.h"
@@ -69,6 +72,8 @@ void BuildBootScene() {
 
     GameObject& ads = GameObject::Create("AdsInit");
     ads.AddComponent<Korvane::Network::AdsInit>();
+    BuildSimulatedAdView();
+    BuildVideoPreloader();
 }
 
 // The full-screen black the respawn fades through, clear until a fade starts.
@@ -110,8 +115,13 @@ void BuildGameScene() {
     registry.SetActive(true);
 
     BuildLevel();
-    BuildPlayer();
+    GameObject& player = BuildPlayer();
+    BuildHud(player);
+    BuildPicker();
+    BuildPopup();
     BuildDarkCanvas();
+    BuildAdBreak();
+    BuildRewardOffers();
 }
 
 // The look shared by every view of the game: sky and ambient light.

@@ -131,6 +131,12 @@ private:
                 String(value, "ads.interstitialUnitId", config.adUnits.interstitial);
             } else if (key == "rewardedUnitId") {
                 String(value, "ads.rewardedUnitId", config.adUnits.rewarded);
+            } else if (key == "breakEverySeconds") {
+                Seconds(value, "ads.breakEverySeconds", config.adBreaks.everySeconds);
+            } else if (key == "breakEverySecondsAfterFive") {
+                Seconds(value, "ads.breakEverySecondsAfterFive", config.adBreaks.everySecondsAfterFive);
+            } else if (key == "breakPanelSeconds") {
+                Seconds(value, "ads.breakPanelSeconds", config.adBreaks.panelSeconds);
             } else {
                 Unknown("ads." + key);
             }
@@ -150,6 +156,17 @@ private:
         } else {
             Log::Warning(fmt::format("{}: \"{}\" must be a string, not {}; keeping \"{}\"", _source, path,
                                      TypeName(value), into));
+        }
+    }
+
+    // A whole number of seconds from 0 to a day.
+    void Seconds(const json& value, std::string_view path, int& into) {
+        if (value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() <= 86400) {
+            into = value.get<int>();
+        } else {
+            Log::Warning(fmt::format("{}: \"{}\" must be a whole number of seconds from 0 to 86400, not {}; "
+                                     "keeping {}",
+                                     _source, path, value.dump(), into));
         }
     }
 

@@ -30,6 +30,14 @@ struct SheetDocument {
     const SheetRef* Find(std::string_view name) const;
 };
 
+// How often the game pauses for an ad break, in seconds of play, and how long the break's
+// panel counts down before the ad.
+struct AdBreakTimings {
+    int everySeconds = 180;
+    int everySecondsAfterFive = 300;
+    int panelSeconds = 3;
+};
+
 // Where the game finds its outside services: config.json of the persistent data folder over the
 // defaults in data/config.json (see docs/data/config.md). Every value is checked when read; a bad
 // one is logged and the default stands (for the ad units: the ads stay off).
@@ -42,6 +50,7 @@ struct PlatformConfig {
     // Spreadsheet documents by the role the game gives them ("parameters", "localization").
     std::map<std::string, SheetDocument, std::less<>> documents;
     AdUnits adUnits;
+    AdBreakTimings adBreaks;
     // Both ad unit identifiers are valid: the ad service may be started.
     bool adsEnabled = false;
     // The game's own page in the store, opened when the in-app review flow has no ticket.

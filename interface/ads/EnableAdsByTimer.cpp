@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "interface/ads/AdsInit.h"
+#include "interface/ads/OnRewardedStatic.h"
 
 using namespace engine;
 
@@ -11,10 +12,37 @@ namespace Korvane {
 namespace {
 const Seconds kOneSecond{1};
 const Seconds kPollInterstitial{10};
+constexpr float kInitInterval = 2;
 } // namespace
 
 void EnableAdsByTimer::Awake() {
     _instance = Ref<EnableAdsByTimer>(this);
+}
+
+void EnableAdsByTimer::OnEnable() {
+    auto reset = [this] { ResetTimer(); };
+    _onRewarded = Subscription(OnRewardedStatic::OnRewarded.get(), OnRewardedStatic::OnRewarded->Add(reset));
+    _onRewardShow =
+        Subscription(OnRewardedStatic::OnRewardShow.get(), OnRewardedStatic::OnRewardShow->Add(reset));
+}
+
+void EnableAdsByTimer::OnDisable() {
+    _onRewarded.Reset();
+    _onRewardShow.Reset();
+}
+
+void EnableAdsByTimer::Start() {
+    if (Network::AdsInit::IsAdsEnabled) Init();
+}
+
+void EnableAdsByTimer::Init() {
+    // Without this the first count would wait for the first reward or manual respawn; a
+    // player should meet an ad break in a normal session.
+    if (!_firstCountStarted && Network::AdsInit::IsInited) {
+        _firstCountStarted = true;
+        ResetTimer();
+    }
+    Invoke("Init", kInitInterval, [this] { Init(); });
 }
 
 void EnableAdsByTimer::ForceShow() {
@@ -25,6 +53,7 @@ void EnableAdsByTimer::ForceShow() {
 }
 
 void EnableAdsByTimer::ResetTimer() {
+    _firstCountStarted = true;
     StopAllRoutines();
     StartRoutine(Waiting());
     Log::Info("Coffee reset");

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "engine/async/Behaviour.h"
+#include "engine/core/Event.h"
 #include "engine/core/Static.h"
 
 namespace Korvane {
 
 // The ad-break pacer: counts seconds of play down and then opens the ad-break panel once
-// an interstitial is ready. The manual respawn pulls the next break forward through
-// CurrentTimer and ForceShow. The last one to wake wins.
+// an interstitial is ready. An earned reward starts the count over, so a break never
+// follows a rewarded ad at once; the manual respawn pulls the next break forward through
+// CurrentTimer and ForceShow. The first count starts once the ad service is up. The last
+// one to wake wins.
 class EnableAdsByTimer : public engine::Behaviour {
 public:
     // The ad-break panel, switched on to start a break.
@@ -26,14 +29,22 @@ public:
     void ForceShow();
     // A fresh countdown from the full delay.
     void ResetTimer();
+    // Looks again every 2 s whether the ad service is up, to start the first count.
+    void Init();
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
 
 private:
     engine::Routine Waiting();
 
     static inline engine::Static<engine::Ref<EnableAdsByTimer>> _instance;
     int _adViewsCounter = 0;
+    bool _firstCountStarted = false;
+    engine::Subscription _onRewarded;
+    engine::Subscription _onRewardShow;
 };
 
 } // namespace Korvane
