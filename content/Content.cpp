@@ -6,6 +6,7 @@
 #include "content/Layers.h"
 #include "content/Legs.h"
 #include "content/Level.h"
+#include "content/LevelMechanisms.h"
 #include "content/Player.h"
 #include "content/Skins.h"
 #include "engine/core/GameObject.h"
@@ -109,6 +110,7 @@ void BuildGameScene() {
 
     BuildLevel();
     BuildPlayer();
+    BuildLevelMechanisms();
     BuildDarkCanvas();
 }
 

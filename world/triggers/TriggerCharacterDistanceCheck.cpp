@@ -75,6 +75,8 @@ void CharacterTriggerWithPopup::Activate() {
     if (!opened) {
         // Nothing will ever call Accept or Close: stay ready for the next approach.
         _isShowing = false;
+        if (_reportedNoPopup) return;
+        _reportedNoPopup = true;
         Log::Warning(
             fmt::format("CharacterTriggerWithPopup '{}': no popup in the scene", gameObject().name()));
     }

@@ -69,6 +69,9 @@ public:
     void Activate() override;
     void Accept();
     void Close();
+
+private:
+    bool _reportedNoPopup = false; // said once, not on every approach
 };
 
 // Shows its targets (IShowHide) while the player is near and hides them when it goes.

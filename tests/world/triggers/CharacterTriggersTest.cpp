@@ -332,7 +332,10 @@ TEST(CharacterTriggerWithPopup, WithoutAPopupItStaysReady) {
     f.PlaceAt(0);
     EXPECT_EQ(f.activations, 1);
     EXPECT_FALSE(trigger._isShowing);
-    EXPECT_EQ(f.w.log().Count(LogLevel::Warning), 1);
+    f.PlaceAt(30);
+    f.PlaceAt(0);
+    EXPECT_FALSE(trigger._isShowing);
+    EXPECT_EQ(f.w.log().Count(LogLevel::Warning), 1) << "said once";
     // A popup put in later opens on the next approach.
     auto& popup = f.w.Create("Popup").AddComponent<FakePopup>();
     f.PlaceAt(30);
