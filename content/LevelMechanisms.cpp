@@ -31,6 +31,7 @@
 #include "world/zones/AvailableZoneDetectorKinds.h"
 #include "world/zones/PlayZone.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,9 @@ public:
         if (!camera) return;
         RaycastHit hit;
         const Ray ray = camera->ScreenPointToRay(player.Position().ReadValue<Vector2>());
-        if (!Physics::Raycast(ray, hit, 100, Physics::AllLayers, QueryTriggerInteraction::Ignore)) return;
+        // The player's own body never stands in the way of what it clicks.
+        const int mask = ~LayerMask::Of({kPlayerLayer, kBoneLayer}).value;
+        if (!Physics::Raycast(ray, hit, 100, mask, QueryTriggerInteraction::Ignore)) return;
         if (auto* target = hit.collider->GetComponentInParent<RaycastInteractionTarget>()) target->Activate();
     }
 };
@@ -216,9 +219,11 @@ void BuildDelivery(Transform& root, const Colours& colours, Canvas& hud) {
     GameObject& button = Box(root, "NookButton", M::kButton + Vector3(0, 0.05f, 0),
                              Vector3(0.4f, 0.12f, 0.4f), colours.button);
     auto& press = button.AddComponent<RaycastInteractionEvent>();
-    Ref<Spawner> spawnerRef(&spawner);
-    press.OnActivation.AddListener(&press, [spawnerRef] {
-        if (spawnerRef && spawnerRef->gameObject().activeInHierarchy()) spawnerRef->Activate();
+    // Used once: the spawner goes away after it spawned.
+    auto once = std::make_shared<Ref<Spawner>>(&spawner);
+    press.OnActivation.AddListener(&press, [once] {
+        if (Spawner* s = once->get()) s->Activate();
+        once->Reset();
     });
 }
 
