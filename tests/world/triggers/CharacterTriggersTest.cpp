@@ -1,16 +1,24 @@
 // Volumes that react to the character's body, distance triggers and the hint popup.
 #include "character/CurrentPlayerInstance.h"
+#include "engine/anim/Animator.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/Services.h"
 #include "engine/ui/Image.h"
 #include "interface/popup/Notification.h"
 #include "tests/support/PhysicsFixture.h"
 #include "world/triggers/AbstractCharacterTrigger.h"
 #include "world/triggers/IInteractable.h"
+#include "world/triggers/IShowHide.h"
 #include "world/triggers/InteractionDelayIndicator.h"
+#include "world/triggers/TriggerAnimatorOnOff.h"
 #include "world/triggers/TriggerCharacterDistanceCheck.h"
 #include "world/triggers/TriggerCooldown.h"
+#include "world/triggers/TriggerShowHide.h"
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace engine;
 using namespace engine::testing;
@@ -341,6 +349,117 @@ TEST(CharacterTriggerWithPopup, WithoutAPopupItStaysReady) {
     f.PlaceAt(30);
     f.PlaceAt(0);
     EXPECT_EQ(popup.opened, 1);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> EventNames() {
+    std::vector<std::string> names;
+    for (const AnalyticsEvent& e :
+         dynamic_cast<JsonLinesAnalytics&>(Services::Current().analytics()).Events())
+        names.push_back(e.name);
+    return names;
+}
+
+TEST(CharacterTriggerAnalytics, SendsOnceAndThenWaitsItsDelay) {
+    TestWorld w;
+    auto& volume = Volume<CharacterTriggerAnalytics>(w);
+    volume._analMessage = "Rail";
+    volume.gameObject().SetActive(true);
+    // Handed over by a child collider, as a volume made of several shapes does.
+    GameObject& child = w.Create("Shape", &volume.transform());
+    child.AddComponent<BoxCollider>().SetTrigger(true);
+    auto& provider = child.AddComponent<CharacterTriggerProvider>();
+    provider._target = Ref<AbstractCharacterTrigger>(&volume);
+
+    GameObject& body = w.Create("Body");
+    body.SetLayer(8);
+    Collider& shape = body.AddComponent<BoxCollider>();
+    for (int i = 0; i < 3; ++i) {
+        provider.OnTriggerEnter(shape);
+        w.Seconds(5);
+    }
+    EXPECT_EQ(EventNames(), std::vector<std::string>{"Trigger_Rail"});
+    w.Seconds(16);
+    volume.OnTriggerEnter(shape);
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Trigger_Rail", "Trigger_Rail"}));
+}
+
+class Recorder : public Component, public IShowHide {
+public:
+    std::vector<std::string>* calls = nullptr;
+    void Show() override { calls->push_back("show " + gameObject().name()); }
+    void Hide() override { calls->push_back("hide " + gameObject().name()); }
+};
+
+TEST(ShowHide, VolumesAndDistanceTriggersSwitchTheirTargetsInOrder) {
+    TestWorld w;
+    std::vector<std::string> calls;
+    std::vector<Ref<Object>> targets;
+    for (const char* name : {"First", "Second"}) {
+        auto& target = w.Create(name).AddComponent<Recorder>();
+        target.calls = &calls;
+        targets.emplace_back(&target);
+    }
+    targets.emplace_back(&w.Create("NotATarget"));
+
+    auto& volume = w.Create("Volume").AddComponent<TriggerShowHide>();
+    volume.Targets = targets;
+    for (auto [layer, trigger] : {std::pair{8, true}, std::pair{0, false}}) {
+        GameObject& other = w.Create("Other");
+        other.SetLayer(layer);
+        auto& shape = other.AddComponent<SphereCollider>();
+        shape.SetTrigger(trigger);
+        volume.OnTriggerEnter(shape);
+        volume.OnTriggerExit(shape);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"show First", "show Second", "hide First", "hide Second"}))
+        << "layer 8 only, trigger colliders included";
+
+    calls.clear();
+    DistanceFixture f;
+    auto& near = f.Make<TriggerShowHideCharacterDistanceCheck>(4);
+    near.Targets = targets;
+    GameObject& events = f.w.Create("Events");
+    events.SetActive(false);
+    auto& relay = events.AddComponent<TriggerCharacterEvent>();
+    relay._trigger = Ref<TriggerCharacterDistanceCheck>(&near);
+    std::vector<std::string> raised;
+    relay._onEnterEvent.AddListener([&] { raised.push_back("enter"); });
+    relay._onExitEvent.AddListener([&] { raised.push_back("exit"); });
+    events.SetActive(true);
+    f.PlaceAt(0);
+    f.PlaceAt(30);
+    EXPECT_EQ(calls, (std::vector<std::string>{"show First", "show Second", "hide First", "hide Second"}));
+    EXPECT_EQ(raised, (std::vector<std::string>{"enter", "exit"}));
+    EXPECT_EQ(f.activations, 1);
+    EXPECT_EQ(f.deactivations, 1);
+}
+
+TEST(TriggerAnimatorOnOff, SettlesThenSleepsUntilABodyOnLayerSevenComes) {
+    TestWorld w;
+    GameObject& object = w.Create("Machine");
+    object.SetActive(false);
+    auto& animator = object.AddComponent<Animator>();
+    object.AddComponent<SphereCollider>().SetTrigger(true);
+    auto& wake = object.AddComponent<TriggerAnimatorOnOff>();
+    wake._animator = Ref<Animator>(&animator);
+    animator.SetEnabled(false);
+    object.SetActive(true);
+    w.Frames(2);
+    EXPECT_TRUE(animator.enabled()) << "it runs to settle";
+    w.Seconds(2.1f);
+    EXPECT_FALSE(animator.enabled()) << "nothing near: asleep";
+
+    GameObject& bot = w.Create("Bot");
+    bot.SetLayer(7);
+    auto& shape = bot.AddComponent<SphereCollider>();
+    wake.OnTriggerEnter(shape);
+    EXPECT_TRUE(animator.enabled());
+    wake.OnTriggerExit(shape);
+    EXPECT_FALSE(animator.enabled());
 }
 
 } // namespace

@@ -161,6 +161,8 @@ TEST(ConsumeTrigger, CountsToItsTargetShowingTheProgress) {
     EXPECT_EQ(EventNames().back(), "ConsumeComplete_Crate_drop");
     EXPECT_EQ(c.scores.back(), 0) << "the completion's reset to 0 is a score too";
 
+    // The counter's listener goes with it.
+    EXPECT_EQ(c.volume->OnTriggered().Count(), 1u);
     // A delivered crate dissolves away after a second.
     std::vector<Ref<GameObject>> crates;
     std::vector<TriggerId*> ids;
@@ -170,6 +172,9 @@ TEST(ConsumeTrigger, CountsToItsTargetShowingTheProgress) {
     w.Seconds(1.2f);
     for (const Ref<GameObject>& crate : crates)
         EXPECT_FALSE(crate);
+    Object::Destroy(&c.counter->gameObject());
+    w.Frames(1);
+    EXPECT_TRUE(c.volume->OnTriggered().Empty());
 }
 
 TEST(ConsumeTrigger, TotalUsingCountDecidesWhenItSwitchesOff) {
