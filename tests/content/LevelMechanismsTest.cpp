@@ -209,3 +209,23 @@ TEST(LevelMechanisms, TheTeleportPadSendsThePlayerToASpawnPoint) {
 }
 
 } // namespace
+
+namespace {
+
+// Without the grab hand, the player moves a crate by walking into it.
+TEST(LevelMechanisms, ThePlayerPushesACrateByWalkingIntoIt) {
+    GameSession g;
+    g.Boot();
+    g.Run(1.5f);
+    Rigidbody& crate = *Named("DeliveryCrate1").GetComponent<Rigidbody>();
+    const Vector3 start = crate.position();
+    // Turned to face south first, then lined up behind the crate.
+    g.input().Press("<Keyboard>/s");
+    g.Run(0.5f);
+    g.body().SetPosition(Vector3(start.x, 1, start.z + 2.5f));
+    g.Run(1.5f);
+    g.input().Release("<Keyboard>/s");
+    EXPECT_LT(crate.position().z, start.z - 0.5f) << crate.position().z;
+}
+
+} // namespace
