@@ -10,6 +10,7 @@
 #include "content/Layers.h"
 #include "content/Legs.h"
 #include "content/Level.h"
+#include "content/LevelMechanisms.h"
 #include "content/Player.h"
 #include "content/Skins.h"
 #include "engine/core/GameObject.h"
@@ -116,6 +117,7 @@ void BuildGameScene() {
 
     BuildLevel();
     GameObject& player = BuildPlayer();
+    BuildLevelMechanisms();
     BuildHud(player);
     BuildPicker();
     BuildPopup();

@@ -12,6 +12,11 @@ inline constexpr int kBoneLayer = 10;    // ragdoll bones of the player's skin
 inline constexpr int kPropLayer = 11;    // loose physics props
 inline constexpr int kTriggerLayer = 12; // volumes such as the pit's death trigger
 
+// The legal play area's volumes: on layer 4 when on (only the player and props touch it),
+// on layer 2 when off (nothing touches it).
+inline constexpr int kPlayAreaLayer = 4;
+inline constexpr int kPlayAreaOffLayer = 2;
+
 // Names the layers and sets which of them collide. Safe to call more than once.
 void SetUpLayers();
 

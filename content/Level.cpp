@@ -293,7 +293,8 @@ void SetUpLayers() {
 
 LayerMask GroundLayers() {
     return LayerMask(~(LayerMask::Layer(kPlayerLayer).value | LayerMask::Layer(kBoneLayer).value |
-                       LayerMask::Layer(kRailLayer).value | LayerMask::Layer(kTriggerLayer).value));
+                       LayerMask::Layer(kRailLayer).value | LayerMask::Layer(kTriggerLayer).value |
+                       LayerMask::Of({kPlayAreaLayer, kPlayAreaOffLayer}).value));
 }
 
 } // namespace content

@@ -55,42 +55,50 @@ void Notification::OnDisable() {
     if (_buttonText) _buttonText->SetText(_defaultButtonText);
 }
 
-void Notification::ShowNotificationS(std::string_view textSingle, const Template* imageT,
+bool Notification::ShowNotificationS(std::string_view textSingle, const Template* imageT,
                                      PopupCallback onAccept, PopupCallback onClose, bool closeWithTimer) {
-    if (Notification* popup = InstanceOrWarn())
-        popup->ShowNotification(textSingle, imageT, std::move(onAccept), std::move(onClose), closeWithTimer);
+    Notification* popup = InstanceOrWarn();
+    if (!popup) return false;
+    popup->ShowNotification(textSingle, imageT, std::move(onAccept), std::move(onClose), closeWithTimer);
+    return true;
 }
 
-void Notification::ShowNotificationS(std::string_view textUp, std::string_view textDown,
+bool Notification::ShowNotificationS(std::string_view textUp, std::string_view textDown,
                                      const Template* imageT, PopupCallback onAccept, PopupCallback onClose,
                                      bool closeWithTimer) {
-    if (Notification* popup = InstanceOrWarn())
-        popup->ShowNotification(textUp, textDown, imageT, std::move(onAccept), std::move(onClose),
+    Notification* popup = InstanceOrWarn();
+    if (!popup) return false;
+    popup->ShowNotification(textUp, textDown, imageT, std::move(onAccept), std::move(onClose),
                                 closeWithTimer);
+    return true;
 }
 
-void Notification::ShowNotificationS(std::string_view textSingle, const Template* imageT,
+bool Notification::ShowNotificationS(std::string_view textSingle, const Template* imageT,
                                      PopupCallback onAccept, PopupCallback onClose, bool closeWithTimer,
                                      std::string_view buttonText) {
-    if (Notification* popup = InstanceOrWarn()) {
-        popup->SetButtonText(buttonText);
-        popup->ShowNotification(textSingle, imageT, std::move(onAccept), std::move(onClose), closeWithTimer);
-    }
+    Notification* popup = InstanceOrWarn();
+    if (!popup) return false;
+    popup->SetButtonText(buttonText);
+    popup->ShowNotification(textSingle, imageT, std::move(onAccept), std::move(onClose), closeWithTimer);
+    return true;
 }
 
-void Notification::ShowNotificationS(std::string_view textSingle, VideoClip* video, PopupCallback onAccept,
+bool Notification::ShowNotificationS(std::string_view textSingle, const VideoClip* video, PopupCallback onAccept,
                                      PopupCallback onClose, bool closeWithTimer) {
-    if (Notification* popup = InstanceOrWarn())
-        popup->ShowNotification(textSingle, video, std::move(onAccept), std::move(onClose), closeWithTimer);
+    Notification* popup = InstanceOrWarn();
+    if (!popup) return false;
+    popup->ShowNotification(textSingle, video, std::move(onAccept), std::move(onClose), closeWithTimer);
+    return true;
 }
 
-void Notification::ShowNotificationS(std::string_view textSingle, VideoClip* video, PopupCallback onAccept,
+bool Notification::ShowNotificationS(std::string_view textSingle, const VideoClip* video, PopupCallback onAccept,
                                      PopupCallback onClose, bool closeWithTimer,
                                      std::string_view buttonText) {
-    if (Notification* popup = InstanceOrWarn()) {
-        popup->SetButtonText(buttonText);
-        popup->ShowNotification(textSingle, video, std::move(onAccept), std::move(onClose), closeWithTimer);
-    }
+    Notification* popup = InstanceOrWarn();
+    if (!popup) return false;
+    popup->SetButtonText(buttonText);
+    popup->ShowNotification(textSingle, video, std::move(onAccept), std::move(onClose), closeWithTimer);
+    return true;
 }
 
 void Notification::SetButtonText(std::string_view text) {
@@ -138,7 +146,7 @@ void Notification::ShowNotification(std::string_view textUp, std::string_view te
     Open(std::move(onAccept), std::move(onClose), closeWithTimer);
 }
 
-void Notification::ShowNotification(std::string_view textSingle, VideoClip* video, PopupCallback onAccept,
+void Notification::ShowNotification(std::string_view textSingle, const VideoClip* video, PopupCallback onAccept,
                                     PopupCallback onClose, bool closeWithTimer) {
     Log::Info("Notification video");
     SingleText(textSingle);

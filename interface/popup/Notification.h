@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 class TweenShowHideScale;
 
@@ -33,7 +34,8 @@ class PopupCallback {
 public:
     PopupCallback() = default;
     PopupCallback(std::nullptr_t) {}
-    PopupCallback(std::function<void()> call) : _call(std::move(call)) {}
+    template <class F, class = std::enable_if_t<std::is_invocable_v<F&>>>
+    PopupCallback(F call) : _call(std::move(call)) {}
     PopupCallback(const engine::Object& owner, std::function<void()> call)
         : _call(std::move(call)), _owner(owner.handle()), _owned(true) {}
 
@@ -50,7 +52,9 @@ private:
 // The game's one modal popup: one text or an upper and a lower text, an image (a small
 // template instantiated under the image holder) or a looping video, an accept and a close
 // button that run the opener's callbacks. The close button can be held back for 3 s behind a
-// countdown. A popup opened while one is shown replaces it. The first one to wake wins.
+// countdown. A popup opened while one is shown replaces it. The first one to wake wins. The
+// static entry points say whether a popup opened: with none in the scene nothing opens and
+// neither callback will ever run.
 class Notification : public engine::Behaviour {
 public:
     static constexpr int kCloseDelaySeconds = 3;
@@ -73,17 +77,17 @@ public:
 
     static Notification* Instance() { return _instance.get().get(); }
 
-    static void ShowNotificationS(std::string_view textSingle, const engine::Template* imageT,
+    static bool ShowNotificationS(std::string_view textSingle, const engine::Template* imageT,
                                   PopupCallback onAccept, PopupCallback onClose, bool closeWithTimer);
-    static void ShowNotificationS(std::string_view textUp, std::string_view textDown,
+    static bool ShowNotificationS(std::string_view textUp, std::string_view textDown,
                                   const engine::Template* imageT, PopupCallback onAccept,
                                   PopupCallback onClose, bool closeWithTimer);
-    static void ShowNotificationS(std::string_view textSingle, const engine::Template* imageT,
+    static bool ShowNotificationS(std::string_view textSingle, const engine::Template* imageT,
                                   PopupCallback onAccept, PopupCallback onClose, bool closeWithTimer,
                                   std::string_view buttonText);
-    static void ShowNotificationS(std::string_view textSingle, engine::VideoClip* video,
+    static bool ShowNotificationS(std::string_view textSingle, const engine::VideoClip* video,
                                   PopupCallback onAccept, PopupCallback onClose, bool closeWithTimer);
-    static void ShowNotificationS(std::string_view textSingle, engine::VideoClip* video,
+    static bool ShowNotificationS(std::string_view textSingle, const engine::VideoClip* video,
                                   PopupCallback onAccept, PopupCallback onClose, bool closeWithTimer,
                                   std::string_view buttonText);
 
@@ -91,7 +95,7 @@ public:
                           PopupCallback onClose, bool closeWithTimer);
     void ShowNotification(std::string_view textUp, std::string_view textDown, const engine::Template* imageT,
                           PopupCallback onAccept, PopupCallback onClose, bool closeWithTimer);
-    void ShowNotification(std::string_view textSingle, engine::VideoClip* video, PopupCallback onAccept,
+    void ShowNotification(std::string_view textSingle, const engine::VideoClip* video, PopupCallback onAccept,
                           PopupCallback onClose, bool closeWithTimer);
     void SetButtonText(std::string_view text);
 

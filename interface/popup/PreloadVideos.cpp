@@ -28,7 +28,7 @@ void PreloadVideos::Start() {
     }
 }
 
-void PreloadVideos::PlayVideoS(VideoClip* clip) {
+void PreloadVideos::PlayVideoS(const VideoClip* clip) {
     if (PreloadVideos* preload = Instance()) preload->PlayVideo(clip);
 }
 
@@ -36,7 +36,7 @@ void PreloadVideos::StopLastS() {
     if (PreloadVideos* preload = Instance()) preload->StopLast();
 }
 
-void PreloadVideos::PlayVideo(VideoClip* clip) {
+void PreloadVideos::PlayVideo(const VideoClip* clip) {
     if (!clip) return;
     for (VideoGroup& group : _groups) {
         for (size_t i = 0; i < group._clips.size() && i < group._players.size(); ++i) {

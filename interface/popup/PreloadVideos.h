@@ -27,9 +27,9 @@ public:
     static PreloadVideos* Instance() { return _instance.get().get(); }
     static engine::VideoPlayer* lastPlayer() { return _lastPlayer.get().get(); }
 
-    static void PlayVideoS(engine::VideoClip* clip);
+    static void PlayVideoS(const engine::VideoClip* clip);
     static void StopLastS();
-    void PlayVideo(engine::VideoClip* clip);
+    void PlayVideo(const engine::VideoClip* clip);
     void StopLast();
 
     void Awake() override;

@@ -28,8 +28,10 @@ TEST(Level, SolidGeometryIsStaticPropsMoveAndThePitKills) {
     g.world.world().FindObjectsOfType(colliders);
     int statics = 0, props = 0, deadly = 0;
     for (Collider* collider : colliders) {
+        // The mechanisms' volumes and gate have their own test (LevelMechanismsTest).
         if (collider->GetComponentInParent<CharacterController>() ||
-            collider->gameObject().layer() == content::kBoneLayer)
+            collider->gameObject().layer() == content::kBoneLayer ||
+            collider->transform().root().gameObject().name() == "LevelMechanisms")
             continue;
         SCOPED_TRACE(collider->gameObject().name());
         if (collider->GetComponent<Rigidbody>()) {
@@ -70,20 +72,30 @@ TEST(Level, TheDeathTriggerFillsThePitsLowerHalf) {
     EXPECT_GT(g.position().y, LevelLayout::kPitFloor);
 }
 
-// A player that leaves the level (here put beyond the north wall) dies below it, comes to rest
-// on the safety floor and is respawned at a spawn point.
+// A player that leaves the level (here put beyond the north wall) is put back at a spawn point
+// by the legal play area; one that still gets below the level dies in the safety net's volume,
+// comes to rest on its floor and is respawned at a spawn point.
 TEST(Level, LeavingTheLevelEndsInARespawnNotAFallWithoutEnd) {
-    GameSession g;
-    g.Boot();
-    g.Run(1.5f);
-    g.body().SetPosition(Vector3(0, 2, 80));
-    g.body().SetVelocity(Vector3::zero);
-    ASSERT_TRUE(g.RunUntil([&] { return g.health->IsDead; }, 5));
-    ASSERT_TRUE(g.RunUntil([&] { return !g.health->IsDead; }, 30)) << "respawned";
-    bool atSpawn = false;
-    for (const Vector3& point : LevelLayout::kSpawnPoints)
-        atSpawn = atSpawn || (g.position() - point).Magnitude() < 1;
-    EXPECT_TRUE(atSpawn) << g.position().x << ", " << g.position().y << ", " << g.position().z;
+    for (const Vector3& from : {Vector3(0, 2, 80), Vector3(0, -35, 80)}) {
+        SCOPED_TRACE(from.y);
+        const bool below = from.y < -25;
+        GameSession g;
+        g.Boot();
+        g.Run(1.5f);
+        g.body().SetPosition(from);
+        g.body().SetVelocity(Vector3::zero);
+        if (below) {
+            ASSERT_TRUE(g.RunUntil([&] { return g.health->IsDead; }, 5));
+            ASSERT_TRUE(g.RunUntil([&] { return !g.health->IsDead; }, 30)) << "respawned";
+        } else {
+            g.Run(1.5f);
+            EXPECT_FALSE(g.health->IsDead);
+        }
+        bool atSpawn = false;
+        for (const Vector3& point : LevelLayout::kSpawnPoints)
+            atSpawn = atSpawn || (g.position() - point).Magnitude() < 1;
+        EXPECT_TRUE(atSpawn) << g.position().x << ", " << g.position().y << ", " << g.position().z;
+    }
 }
 
 // The ramp and the flight of steps carry the hovering character up onto their platforms.
