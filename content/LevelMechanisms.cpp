@@ -1,5 +1,8 @@
 #include "content/LevelMechanisms.h"
 
+#include "content/Picker.h"
+#include "engine/video/VideoClip.h"
+
 #include "character/player/CharacterController.h"
 #include "character/player/PlayerTP.h"
 #include "content/Layers.h"
@@ -18,7 +21,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "foundation/boot/Boot.h"
+#include "foundation/boot/SaveDestroy.h"
 #include "foundation/input/GameControls.h"
 #include "foundation/input/InputProvider.h"
 #include "world/triggers/AbstractCharacterTrigger.h"
@@ -249,6 +252,7 @@ void BuildRailHint(Transform& root) {
     auto& hint = object.AddComponent<CharacterTriggerWithPopup>();
     hint._targetDistanceQuad = M::kRailHintRadius * M::kRailHintRadius;
     hint._popupText = "Jump onto the rail above the platform and ride it up.";
+    hint._popupVideo = Resources::Load<VideoClip>(kRailHintClip);
     // Closed once, it stays quiet for the rest of the run; the one-shot keeps it from later runs.
     hint._onClose.AddListener(&hint, [&hint] { hint.SetEnabled(false); });
     object.AddComponent<SaveDestroy>()._saveId = M::kRailHintSaveId;

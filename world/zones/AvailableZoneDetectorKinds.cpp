@@ -1,5 +1,6 @@
 #include "world/zones/AvailableZoneDetectorKinds.h"
 
+#include "character/player/CharSpawnPoints.h"
 #include "character/player/PlayerTP.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

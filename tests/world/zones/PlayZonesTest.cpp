@@ -1,5 +1,6 @@
 // Play zones and the legal play area: zone steps, the detector's count and what happens to a
 // body that stays out.
+#include "character/player/CharSpawnPoints.h"
 #include "character/player/PlayerTP.h"
 #include "health/Health.h"
 #include "tests/support/PhysicsFixture.h"
