@@ -12,8 +12,8 @@ void DamageFlashFollowsSkin::Awake() {
     CharacterController* c = character.get();
     if (!c) return;
     _skinChanged = Subscription(
-        c->OnSkinChanged, c->OnSkinChanged.Add(this, [this](CharacterReferencesHolder& holder) { Follow(holder); }),
-        c);
+        c->OnSkinChanged,
+        c->OnSkinChanged.Add(this, [this](CharacterReferencesHolder& holder) { Follow(holder); }), c);
 }
 
 void DamageFlashFollowsSkin::Follow(CharacterReferencesHolder& holder) {

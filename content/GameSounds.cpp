@@ -128,9 +128,10 @@ void Music(AudioClip& clip) {
         const float beat = std::fmod(t, 0.5f);
         const float eighth = std::fmod(t, 0.25f);
         const int step = static_cast<int>(t / 0.25f) % 3;
-        const float note = root * 2 * std::pow(2.0f, static_cast<float>(kTriads[static_cast<size_t>(bar)]
-                                                                               [static_cast<size_t>(step)]) /
-                                                          12.0f);
+        const float note =
+            root * 2 *
+            std::pow(2.0f, static_cast<float>(kTriads[static_cast<size_t>(bar)][static_cast<size_t>(step)]) /
+                               12.0f);
         const float bass = std::sin(kTau * root * t) * Decay(beat, 6);
         const float arp = std::sin(kTau * note * t) * Decay(eighth, 12) * Mathf::Clamp01(eighth / 0.004f);
         float pad = 0;
