@@ -2,6 +2,7 @@
 // simulated seconds.
 #include "character/CharacterController.h"
 #include "content/Content.h"
+#include "content/Startup.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -139,12 +140,7 @@ std::optional<Options> Parse(int argc, char** argv) {
 
 // The world every run starts from: the stored settings, the services and the boot scene.
 void Boot(engine::World& world) {
-    using namespace engine;
-    world.System<SettingsService>().SetStore(
-        SqliteSettingsStore::Open(Paths::PersistentDataPath() / "settings.db"));
-    Services::Current().UseGameSetup();
-    content::RegisterAll();
-    world.LoadScene(content::kBootScene);
+    content::BootGame(world);
 }
 
 // What a headless run tells about the player: where it is, how it moves, how often it died.
