@@ -12,14 +12,18 @@
 #include "character/PlayerAimController.h"
 #include "character/PlayerDamage.h"
 #include "character/PlayerDeath.h"
+#include "character/PlayerFallPuppet.h"
 #include "character/PlayerTP.h"
 #include "character/RagdollCameraAim.h"
+#include "character/RagdollFallBehaviour.h"
 #include "character/SetBodyToCamera.h"
 #include "character/ToggleCharacterController.h"
 #include "content/BoneTint.h"
 #include "content/GameSounds.h"
+#include "content/HumanoidClips.h"
 #include "content/Layers.h"
 #include "content/Level.h"
+#include "content/Skins.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/InputAxisController.h"
 #include "engine/camera/PositionComposer.h"
@@ -28,6 +32,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
 #include "engine/feedback/FeedbackPlayer.h"
+#include "engine/ik/Puppet.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/Rigidbody.h"
@@ -254,6 +259,26 @@ void BuildDamageFlash(GameObject& rig, Health& health, CharacterController& char
     follows.character = Ref<CharacterController>(&character);
 }
 
+// The fall: a puppet that watches the worn skin's hips and plays the fall on the body
+// animation while the character drops, until it lands or goes limp from it.
+void BuildFall(GameObject& rig, CharacterController& character) {
+    GameObject& object = GameObject::Create("FallPuppet", &rig.transform());
+    object.SetActive(false); // started by the first skin
+    auto& puppet = object.AddComponent<Puppet>();
+    auto& standing = object.AddComponent<PuppetBehaviour>();
+    standing.behaviourName = "Standing";
+    auto& fall = GameObject::Create("Fall", &object.transform()).AddComponent<RagdollFallBehaviour>();
+    fall.behaviourName = "Fall";
+    fall.raycastLayers = GroundLayers();
+    fall._fallMixer = MakeHumanoidClips(kDefaultSkin.height).fallMixer;
+
+    auto& link = rig.AddComponent<PlayerFallPuppet>();
+    link.puppet = Ref<Puppet>(&puppet);
+    link.fall = Ref<RagdollFallBehaviour>(&fall);
+    link.standing = Ref<PuppetBehaviour>(&standing);
+    link.character = Ref<CharacterController>(&character);
+}
+
 // Who drives: the player's input, handed over to a seat or a vehicle and back.
 void BuildHandOver(GameObject& rig, CharacterInput& input, CharacterController& character, PlayerTP& teleport,
                    VirtualCameraBase& cameras) {
@@ -288,6 +313,7 @@ GameObject& BuildPlayer() {
 
     BuildDeath(rig, health, ragdoll, character);
     BuildDamageFlash(rig, health, character);
+    BuildFall(rig, character);
     VirtualCameraBase& cameras = BuildCameraRig(character);
     BuildLookPoint(camera);
     BuildHandOver(rig, input, character, teleport, cameras);

@@ -1,8 +1,16 @@
 // The game scene is heard and shows what happens to the player: music in a loop, steps while
 // running, a jump and a landing thump, a death and a return; the player carries armor, a
 // solid capsule while it lies, and bones whose damage tint shows.
+#include "character/CharacterAnimation.h"
 #include "character/CharacterController.h"
+#include "character/CharacterReferencesHolder.h"
+#include "character/InventoryController.h"
+#include "character/PlayerFallPuppet.h"
+#include "character/RagdollFallBehaviour.h"
+#include "character/Skin.h"
 #include "content/GameSounds.h"
+#include "content/Level.h"
+#include "content/Skins.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
@@ -75,6 +83,49 @@ TEST(GameFeel, TheGameIsHeardAndThePlayerShowsWhatHappensToIt) {
     EXPECT_TRUE(hard->enabled()) << "the lying body's capsule is the solid one";
     ASSERT_TRUE(g.RunUntil([&] { return sounds.Count(content::kDeathClip) > 0; }, 25));
     ASSERT_TRUE(g.RunUntil([&] { return sounds.Count(content::kResurrectClip) > 0; }, 25));
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameFeel, AFallFromHighUpPlaysTheFallAndBlendsIntoTheRagdoll) {
+    GameSession g;
+    g.Boot();
+    g.Run(1.5f);
+    auto* link = g.world.world().FindFirstObjectOfType<PlayerFallPuppet>();
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(link->fall && link->fall->SFall()) << "the body animation has its fall state";
+    EXPECT_FALSE(link->isFalling());
+
+    // A hop is no fall.
+    g.input().Press("<Keyboard>/space");
+    g.Run(0.1f);
+    g.input().Release("<Keyboard>/space");
+    g.Run(1.5f);
+    EXPECT_FALSE(link->isFalling());
+
+    g.body().SetPosition(content::LevelLayout::kSpawnPoints[0] + Vector3(0, 14, 0));
+    ASSERT_TRUE(g.RunUntil([&] { return link->isFalling(); }, 1.5f)) << "a drop from high up is a fall";
+    CharacterAnimation* animation = link->fall->_characterAnimation.get();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->BodyStateMachine.current(), link->fall->SFall());
+    g.Run(0.2f);
+    EXPECT_EQ(animation->BodyStateMachine.current(), link->fall->SFall());
+    EXPECT_GT(link->fall->fallBlend(), 0.3f) << "high over the ground: the falling end of the blend";
+    ASSERT_TRUE(g.RunUntil([&] { return g.ragdoll->IsActive; }, 3)) << "the hard landing goes limp";
+    ASSERT_TRUE(g.RunUntil([&] { return !link->isFalling(); }, 20)) << "standing again once up";
+    EXPECT_FALSE(g.ragdoll->IsActive);
+    EXPECT_NE(animation->BodyStateMachine.current(), link->fall->SFall());
+
+    // Another skin: the puppet watches its hips, and its body animation has a fall state too.
+    g.character->ChangeSkin(InventoryController::GetItemS(content::kScoutSkin.itemId));
+    g.Run(1);
+    auto* holder = g.character->currentSkin()->GetComponent<CharacterReferencesHolder>();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(link->puppet->muscles().size(), 1u);
+    EXPECT_EQ(link->puppet->muscles()[0].rigidbody.get(), holder->Hips.get());
+    EXPECT_EQ(link->fall->_characterAnimation.get(), holder->CharacterAnimation.get());
 }
 
 } // namespace
