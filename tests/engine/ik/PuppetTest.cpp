@@ -246,12 +246,12 @@ TEST(PuppetTest, AnObservedBodyIsReadButNeverSwitchedMovedDrivenOrMapped) {
 TEST(PuppetTest, ClearingTheMusclesDestroysOnlyTheBodiesItMade) {
     TestWorld world;
     PuppetRig p = MakePuppet(world, nullptr);
-    GameObject* own = &p.puppet->muscles()[0].rigidbody->gameObject();
+    Ref<GameObject> own(&p.puppet->muscles()[0].rigidbody->gameObject());
     auto& foreign = world.Create("Foreign").AddComponent<Rigidbody>();
     p.puppet->ObserveBody(foreign.transform(), foreign);
     p.puppet->ClearMuscles();
     world.Frames(1);
     EXPECT_TRUE(p.puppet->muscles().empty());
-    EXPECT_TRUE(own->IsDestroyed());
+    EXPECT_FALSE(own) << "the body it made is gone";
     EXPECT_FALSE(foreign.IsDestroyed());
 }
