@@ -53,11 +53,13 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-// Freed memory waits in the sanitizer's quarantine before it is reused; the default of 256 MB
-// would read as growth for the first minutes of a run. A small one keeps the resident size
-// meaningful.
+// Freed memory waits in the sanitizer's quarantine before it is reused; the default of 256 MB,
+// or even 16 MB, reads as growth for many minutes of a run. With 1 MB the quarantine is full
+// within the first minute, so what the resident size does after it is the game's own. (Freed
+// memory is still caught when it is touched soon after; the other test programs keep the
+// default quarantine.)
 extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=16";
+    return "quarantine_size_mb=1";
 }
 #endif
 
