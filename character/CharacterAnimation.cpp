@@ -231,7 +231,8 @@ void CharacterAnimation::CopyLocomotion() {
     }
     if (!wasGrounded && _airTime >= kLandingAirTime) {
         if (FeedbackPlayer* land = _landPlayer.get())
-            land->Play(land->transform().position(), Mathf::Clamp(_airFallSpeed / kHardLandingSpeed, 0.3f, 1.0f));
+            land->Play(land->transform().position(),
+                       Mathf::Clamp(_airFallSpeed / kHardLandingSpeed, 0.3f, 1.0f));
     }
     _airTime = 0;
     _airFallSpeed = 0;

@@ -26,7 +26,8 @@ public:
     bool _disabled = false;
 
     // The renderers that flash and the material they go back to (a new skin's).
-    void SetRenderers(std::vector<engine::Ref<engine::Renderer>> renderers, engine::MaterialPtr restMaterial) {
+    void SetRenderers(std::vector<engine::Ref<engine::Renderer>> renderers,
+                      engine::MaterialPtr restMaterial) {
         _renderers = std::move(renderers);
         _defaultMaterial = std::move(restMaterial);
     }

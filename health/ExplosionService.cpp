@@ -182,7 +182,8 @@ struct Buffers {
 
     // Bodies are unique within a call (a seen body is skipped before it gets here), so a
     // target never lists one twice.
-    void ProcessHealthImpulse(Health* health, int amount, float shareAmount, int bodyIndex, const Vector3& push) {
+    void ProcessHealthImpulse(Health* health, int amount, float shareAmount, int bodyIndex,
+                              const Vector3& push) {
         Rigidbody* body = bodies[bodyIndex];
         int index = FindTarget(health);
         if (index < 0) {
@@ -297,7 +298,8 @@ void Collect(Buffers& b, const Blast& blast, int count) {
         Health* health = HealthOfBody(b, *body, blast.kind, skip);
         if (skip) continue;
         if (health) {
-            b.ProcessHealthImpulse(health, ExplosionService::FalloffDamage(blast.damage, blast.radius, distance),
+            b.ProcessHealthImpulse(health,
+                                   ExplosionService::FalloffDamage(blast.damage, blast.radius, distance),
                                    FalloffShare(blast, distance), bodyIndex, push);
         } else {
             body->AddForce(push, blast.mode);

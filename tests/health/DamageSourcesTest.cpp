@@ -441,8 +441,8 @@ TEST(AttackDamageSource, OnceScaledOrEveryFrameUntilStopped) {
         for (int hit : health.hits)
             total += hit;
         // One share per frame the source ran (the start's own frame included).
-        const float expected = static_cast<float>(damage) * static_cast<float>(health.hits.size()) /
-                               static_cast<float>(fps);
+        const float expected =
+            static_cast<float>(damage) * static_cast<float>(health.hits.size()) / static_cast<float>(fps);
         EXPECT_NEAR(static_cast<float>(total), expected, 1.0f) << damage << " at " << fps;
     }
 }
