@@ -2,8 +2,8 @@
 // config.json of a fresh data folder, the services, the boot scene), played for a long while by
 // a seeded script: running and turning, jumping, going limp and getting up, riding the rail,
 // dying and coming back, changing skins and legs. Every simulated second the whole world is
-// checked: every transform and body finite, the pools' free lists without repeats, resident
-// memory within a few megabytes of what it was after the first minute; after every respawn
+// checked: every transform and body finite, the pools' free lists without repeats, the heap
+// and resident memory within a few megabytes of what they were after the first minute; after every respawn
 // the number of live objects is back where it was; the rail is ridden and every leg change is
 // worn, also across the skin changes after it.
 //
@@ -61,6 +61,10 @@
 extern "C" const char* __asan_default_options() {
     return "quarantine_size_mb=1";
 }
+// The bytes the program holds allocated now, as the sanitizer's allocator counts them.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
 #endif
 
 using namespace engine;
@@ -84,6 +88,17 @@ size_t ResidentBytes() {
     return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// The bytes of heap the program holds allocated (what it asked for, not the allocator's own
+// bookkeeping, nor the sanitizer's).
+size_t HeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
 bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -94,9 +109,18 @@ bool Finite(const Quaternion& q) {
 class Soak : public ::testing::Test {
 public:
     static constexpr float kFirstMinute = 60;
-    // Resident memory may wander this much after the first minute (allocator caches, a
-    // string table reaching its next size) without counting as growth.
+    // The heap the game holds may wander this much after the first minute (a container
+    // reaching its next size) without counting as growth.
+    static constexpr size_t kHeapSlack = 4u << 20;
+    // Resident memory likewise (allocator caches on top of the heap). The sanitizer keeps a
+    // record of every distinct call stack that allocates and never frees it, so its own tables
+    // grow a little for as long as the script finds new paths through the code: under it the
+    // resident size has more room than the game's own heap.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr size_t kResidentSlack = 8u << 20;
+#else
     static constexpr size_t kResidentSlack = 4u << 20;
+#endif
     static constexpr const char* kStorePage = "https://korvane.example/soak";
 
     void SetUp() override {
@@ -121,7 +145,9 @@ public:
         start = Time::time();
     }
 
-    void TearDown() override { Paths::SetPersistentDataPath({}); }
+    void TearDown() override {
+        Paths::SetPersistentDataPath({});
+    }
 
     std::string WornSkin() const {
         Skin* skin = character->currentSkin();
@@ -129,7 +155,9 @@ public:
     }
 
     // What the player wears: skin and legs can each change how many objects make up the player.
-    std::string Outfit() const { return WornSkin() + " with " + legs; }
+    std::string Outfit() const {
+        return WornSkin() + " with " + legs;
+    }
 
     // One frame, then the checks when a simulated second has passed.
     void Step() {
@@ -185,7 +213,16 @@ public:
         }
         const float elapsed = Time::time() - start;
         const size_t resident = ResidentBytes();
-        if (elapsed >= kFirstMinute && residentAtFirstMinute == 0) residentAtFirstMinute = resident;
+        const size_t heap = HeapBytes();
+        if (elapsed >= kFirstMinute && residentAtFirstMinute == 0) {
+            residentAtFirstMinute = resident;
+            heapAtFirstMinute = heap;
+        }
+        peakHeap = std::max(peakHeap, heap);
+        if (heapAtFirstMinute && heap > heapAtFirstMinute + kHeapSlack) {
+            return Fail(fmt::format("the heap grew from {} KB after the first minute to {} KB",
+                                    heapAtFirstMinute >> 10, heap >> 10));
+        }
         if (residentAtFirstMinute && resident > residentAtFirstMinute + kResidentSlack) {
             return Fail(fmt::format("resident memory grew from {} MB after the first minute to {} MB",
                                     residentAtFirstMinute >> 20, resident >> 20));
@@ -220,7 +257,9 @@ public:
 
     // ---- The script ------------------------------------------------------------------------
 
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(rng); }
+    float Uniform(float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(rng);
+    }
 
     void Tap(const char* key) {
         world.input().Press(key);
@@ -383,6 +422,8 @@ public:
     std::map<std::string, size_t> baselines;
     size_t residentAtFirstMinute = 0;
     size_t peakResident = 0;
+    size_t heapAtFirstMinute = 0;
+    size_t peakHeap = 0;
     int respawns = 0, rides = 0, skinChanges = 0, legChanges = 0, legChecks = 0, checks = 0, stuckDeaths = 0;
     size_t checkedTransforms = 0, checkedBodies = 0;
 };
@@ -429,7 +470,9 @@ TEST_F(Soak, TheGameSceneHoldsItsInvariantsUnderALongScriptedSession) {
     std::printf("soak: %d deaths without a respawn\n", stuckDeaths);
     std::printf("soak: %d checks, the last over %zu transforms and %zu bodies; %s\n", checks,
                 checkedTransforms, checkedBodies, outfits.c_str());
-    std::printf("soak: resident %zu MB after the first minute\n", residentAtFirstMinute >> 20);
+    std::printf(
+        "soak: after the first minute resident %zu KB, heap %zu KB; peaks resident %zu KB, heap %zu KB\n",
+        residentAtFirstMinute >> 10, heapAtFirstMinute >> 10, peakResident >> 10, peakHeap >> 10);
     EXPECT_GT(respawns, 0);
     EXPECT_GT(rides, 0) << "the rail is ridden";
     EXPECT_GT(skinChanges, 0);
