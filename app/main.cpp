@@ -2,6 +2,7 @@
 // simulated seconds.
 #include "character/player/CharacterController.h"
 #include "content/Content.h"
+#include "content/Startup.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -148,23 +149,7 @@ std::optional<Options> Parse(int argc, char** argv) {
 // The world every run starts from: the stored settings, the services and the boot scene.
 // False when the game cannot be played here (the reason is logged).
 bool Boot(engine::World& world) {
-    using namespace engine;
-    world.System<SettingsService>().SetStore(
-        SqliteSettingsStore::Open(Paths::PersistentDataPath() / "settings.db"));
-    Services::Current().UseGameSetup();
-    // Nothing can be played without the controls: a damaged or incomplete action asset ends the
-    // run here with one line, before any scene reads it.
-    try {
-        Korvane::InputProvider::GameControls();
-    } catch (const std::exception& error) {
-        Log::Error(fmt::format("The controls file '{}' cannot be used: {}",
-                               (Paths::ResourcesPath() / Korvane::GameControls::kAssetFile).string(),
-                               error.what()));
-        return false;
-    }
-    content::RegisterAll();
-    world.LoadScene(content::kBootScene);
-    return true;
+    return content::BootGame(world);
 }
 
 // What a headless run tells about the player: where it is, how it moves, how often it died.

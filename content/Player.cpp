@@ -2,22 +2,28 @@
 
 #include "character/camera/AimCameraRig.h"
 #include "character/camera/CameraLookPoint.h"
-#include "character/equipment/CharRenderersController.h"
 #include "character/player/CharacterController.h"
 #include "character/player/CharacterInput.h"
 #include "character/locomotion/CharacterRagdollController.h"
-#include "character/equipment/CharacterReferencesHolder.h"
 #include "character/player/CurrentPlayerInstance.h"
+#include "character/player/DamageFlashFollowsSkin.h"
 #include "character/equipment/DefaultLeg.h"
 #include "character/equipment/LegsController.h"
 #include "character/animation/PlayerAimController.h"
 #include "character/player/PlayerDamage.h"
 #include "character/player/PlayerDeath.h"
+#include "character/player/PlayerFallPuppet.h"
 #include "character/player/PlayerTP.h"
+#include "character/camera/RagdollCameraAim.h"
+#include "character/animation/RagdollFallBehaviour.h"
 #include "character/camera/SetBodyToCamera.h"
 #include "character/player/ToggleCharacterController.h"
+#include "content/BoneTint.h"
+#include "content/GameSounds.h"
+#include "content/HumanoidClips.h"
 #include "content/Layers.h"
 #include "content/Level.h"
+#include "content/Skins.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/InputAxisController.h"
 #include "engine/camera/PositionComposer.h"
@@ -25,16 +31,15 @@
 #include "engine/camera/ThirdPersonFollow.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Quaternion.h"
 #include "engine/feedback/FeedbackPlayer.h"
+#include "engine/ik/Puppet.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
-#include "engine/render/SkinnedMeshRenderer.h"
 #include "foundation/camera/AimTargetNoLock.h"
-#include "health/Health.h"
+#include "health/HealthWithArmor.h"
 #include "world/building/AimTarget.h"
 
 #include <memory>
@@ -45,45 +50,6 @@ using namespace engine;
 using namespace Korvane;
 
 namespace {
-
-// The ragdoll's camera looks at the lying body from behind and above, along the view the
-// player had when the body fell, so the picture does not swing round.
-class RagdollCameraAim : public Component {
-public:
-    void OnEnable() override {
-        Camera* main = Camera::main();
-        const float yaw = main ? main->transform().eulerAngles().y : transform().eulerAngles().y;
-        transform().SetRotation(Quaternion::Euler(35, yaw, 0));
-    }
-};
-
-// The damage flash follows the skin worn: its renderers and the material they go back to.
-class DamageFlashFollowsSkin : public Component {
-public:
-    Ref<PlayerDamage> damage;
-    Ref<CharacterController> character;
-    void Awake() override {
-        if (CharacterController* c = character.get()) {
-            _skinChanged = Subscription(
-                c->OnSkinChanged,
-                c->OnSkinChanged.Add(this, [this](CharacterReferencesHolder& holder) { Follow(holder); }), c);
-        }
-    }
-
-private:
-    void Follow(CharacterReferencesHolder& holder) {
-        PlayerDamage* flash = damage.get();
-        CharRenderersController* slots = holder.CharRenderersController.get();
-        if (!flash || !slots) return;
-        flash->_renderers.clear();
-        for (const Ref<SkinnedMeshRenderer>& renderer : slots->_baseRenderers) {
-            if (!renderer) continue;
-            flash->_renderers.emplace_back(renderer.get());
-            flash->_defaultMaterial = renderer->sharedMaterial();
-        }
-    }
-    Subscription _skinChanged;
-};
 
 // The default implant: the numbers the locomotion reads while no other implant is fitted.
 LegsImplant& DefaultImplant(Transform& character) {
@@ -99,55 +65,83 @@ LegsImplant& DefaultImplant(Transform& character) {
     return implant;
 }
 
-// The hovering body: a capsule of 60 kg that cannot tip, slides along walls without
-// friction and is drawn interpolated between physics steps.
-CharacterController& BuildCharacter(Transform& rig) {
-    const Vector3 start = LevelLayout::kSpawnPoints[0];
-    GameObject& object = GameObject::Create(kCharacterName, &rig);
-    object.SetLayer(kPlayerLayer);
-    object.SetTag(kPlayerTag);
-    object.transform().SetPosition(start);
-
-    auto& capsule = object.AddComponent<CapsuleCollider>();
+// The capsule's shape: 1.3 m tall, 0.3 m wide, a little above the body's origin.
+void ShapeCapsule(CapsuleCollider& capsule) {
     capsule.SetCenter(Vector3(0, 0.2f, 0));
     capsule.SetRadius(0.3f);
     capsule.SetHeight(1.3f);
+}
+
+// The hovering body: a capsule of 60 kg that cannot tip, slides along walls without
+// friction and is drawn interpolated between physics steps; while the locomotion is
+// disabled (the body lies, or someone else drives) a second capsule with ordinary friction
+// takes over, so the parked body does not skate.
+Rigidbody& BuildBody(GameObject& object, Collider*& hardCollider) {
+    auto& capsule = object.AddComponent<CapsuleCollider>();
+    ShapeCapsule(capsule);
     auto slippery = std::make_shared<PhysicMaterial>();
     slippery->name = "CharacterBody";
     slippery->dynamicFriction = slippery->staticFriction = 0;
     slippery->frictionCombine = PhysicMaterialCombine::Minimum;
     capsule.SetSharedMaterial(slippery);
+
+    auto& hard = object.AddComponent<CapsuleCollider>();
+    ShapeCapsule(hard);
+    auto grippy = std::make_shared<PhysicMaterial>();
+    grippy->name = "CharacterHardBody";
+    hard.SetSharedMaterial(grippy);
+    hard.SetEnabled(false);
+    hardCollider = &hard;
+
     auto& body = object.AddComponent<Rigidbody>();
     body.SetMass(PlayerTuning::kMass);
     body.SetFreezeRotation(true);
     body.SetInterpolation(true);
+    return body;
+}
 
+// The locomotion: its legs slot, body, skin holder (the skin's feet on the ground while the
+// capsule rests at its hover height) and aim core (what the cameras follow).
+CharacterController& BuildLocomotion(GameObject& object, Rigidbody& body, Collider& hardCollider) {
     auto& slot = object.AddComponent<LegsController>();
     slot.Implant = Ref<LegsImplant>(&DefaultImplant(object.transform()));
 
-    // The skin's feet sit on the ground while the capsule rests at its hover height.
     GameObject& holder = GameObject::Create("SkinHolder", &object.transform());
     holder.transform().SetLocalPosition(Vector3(0, -PlayerTuning::kRestHeight, 0));
-    // What the cameras follow: the look axes turn it, over the shoulders.
     GameObject& aimCore = GameObject::Create("AimCore", &object.transform());
     aimCore.transform().SetLocalPosition(Vector3(0, 0.65f, 0));
 
     auto& controller = object.AddComponent<CharacterController>();
     controller._legsController = Ref<LegsController>(&slot);
     controller._rigidbody = Ref<Rigidbody>(&body);
+    controller._hardCollider = Ref<Collider>(&hardCollider);
     controller._skinHolder = Ref<Transform>(&holder.transform());
     controller._aimCoreT = Ref<Transform>(&aimCore.transform());
     controller._groundLayers = GroundLayers();
     controller._triggerLayerMask = LayerMask::Layer(kRailLayer);
     controller._triggerRadius = 1.5f;
+    return controller;
+}
 
-    auto& aim = aimCore.AddComponent<PlayerAimController>();
+// The look axes of the aim core, fed from the Mouse action.
+void BuildAim(GameObject& object, CharacterController& controller) {
+    auto& aim = controller._aimCoreT->gameObject().AddComponent<PlayerAimController>();
     aim._characterController = Ref<CharacterThirdPerson>(&controller);
     // A little down from straight ahead: the body in the lower middle of the view.
     aim.VerticalLook.center = aim.VerticalLook.value = 10;
-    // The look axes of the aim core below, fed from the Mouse action.
     object.AddComponent<InputAxisController>();
+}
 
+CharacterController& BuildCharacter(Transform& rig) {
+    GameObject& object = GameObject::Create(kCharacterName, &rig);
+    object.SetLayer(kPlayerLayer);
+    object.SetTag(kPlayerTag);
+    object.transform().SetPosition(LevelLayout::kSpawnPoints[0]);
+
+    Collider* hardCollider = nullptr;
+    Rigidbody& body = BuildBody(object, hardCollider);
+    CharacterController& controller = BuildLocomotion(object, body, *hardCollider);
+    BuildAim(object, controller);
     object.AddComponent<CurrentPlayerInstance>();
     object.AddComponent<SetBodyToCamera>();
     return controller;
@@ -205,8 +199,95 @@ VirtualCameraBase& BuildCameraRig(CharacterController& character) {
     return rig;
 }
 
+// The hit points, with an armor that armor skins raise (none until one is worn).
+HealthWithArmor& BuildHealth(GameObject& rig) {
+    auto& armor = rig.AddComponent<Armor>();
+    armor.MaxValue = 0;
+    auto& health = rig.AddComponent<HealthWithArmor>();
+    health.HP = static_cast<int>(PlayerTuning::kHealth);
+    health._armor = Ref<Armor>(&armor);
+    return health;
+}
+
+// The ragdoll and the camera that looks at the lying body (above the aim rig while on).
+CharacterRagdollController& BuildRagdoll(GameObject& rig, Health& health, CharacterController& character) {
+    GameObject& cameraObject = GameObject::Create("RagdollCamera", &rig.transform());
+    auto& camera = cameraObject.AddComponent<VirtualCamera>();
+    camera.SetPriority(20);
+    cameraObject.AddComponent<RagdollCameraAim>();
+    auto& framing = cameraObject.AddComponent<PositionComposer>();
+    framing.cameraDistance = 6;
+    framing.damping = Vector3(0.3f, 0.3f, 0.3f);
+    camera.SetEnabled(false);
+
+    auto& ragdoll = rig.AddComponent<CharacterRagdollController>();
+    ragdoll.Health = Ref<Health>(&health);
+    ragdoll._characterController = Ref<CharacterController>(&character);
+    ragdoll._mainBody = Ref<Rigidbody>(character.rigidbody());
+    ragdoll._camera = Ref<VirtualCameraBase>(&camera);
+    character._ragdollController = Ref<RagdollController>(&ragdoll);
+    return ragdoll;
+}
+
 FeedbackPlayer& Feedback(Transform& parent, const char* name) {
     return GameObject::Create(name, &parent).AddComponent<FeedbackPlayer>();
+}
+
+// The respawn after each death, heard and seen as it goes down and comes back.
+void BuildDeath(GameObject& rig, Health& health, CharacterRagdollController& ragdoll,
+                CharacterController& character) {
+    auto& death = rig.AddComponent<PlayerDeath>();
+    death._health = Ref<Health>(&health);
+    death._ragdollController = Ref<CharacterRagdollController>(&ragdoll);
+    death._characterController = Ref<CharacterController>(&character);
+    // On the rig, which stays active whatever the character does (it hides in a vehicle).
+    FeedbackPlayer& down = Feedback(rig.transform(), "DeathFeedback");
+    FillDeath(down);
+    FeedbackPlayer& up = Feedback(rig.transform(), "ResurrectFeedback");
+    FillResurrect(up);
+    death._deathPlayer = Ref<FeedbackPlayer>(&down);
+    death._resurrectPlayer = Ref<FeedbackPlayer>(&up);
+}
+
+// The red flash of a survived hit, on whichever skin is worn.
+void BuildDamageFlash(GameObject& rig, Health& health, CharacterController& character) {
+    auto& damage = rig.AddComponent<PlayerDamage>();
+    damage._health = Ref<Health>(&health);
+    damage._damagedMaterial = Material::Create(ShaderKind::Lit, Color(1, 0.1f, 0.1f, 1));
+    auto& follows = rig.AddComponent<DamageFlashFollowsSkin>();
+    follows.damage = Ref<PlayerDamage>(&damage);
+    follows.character = Ref<CharacterController>(&character);
+}
+
+// The fall: a puppet that watches the worn skin's hips and plays the fall on the body
+// animation while the character drops, until it lands or goes limp from it.
+void BuildFall(GameObject& rig, CharacterController& character) {
+    GameObject& object = GameObject::Create("FallPuppet", &rig.transform());
+    object.SetActive(false); // started by the first skin
+    auto& puppet = object.AddComponent<Puppet>();
+    auto& standing = object.AddComponent<PuppetBehaviour>();
+    standing.behaviourName = "Standing";
+    auto& fall = GameObject::Create("Fall", &object.transform()).AddComponent<RagdollFallBehaviour>();
+    fall.behaviourName = "Fall";
+    fall.raycastLayers = GroundLayers();
+    fall._fallMixer = MakeHumanoidClips(kDefaultSkin.height).fallMixer;
+
+    auto& link = rig.AddComponent<PlayerFallPuppet>();
+    link.puppet = Ref<Puppet>(&puppet);
+    link.fall = Ref<RagdollFallBehaviour>(&fall);
+    link.standing = Ref<PuppetBehaviour>(&standing);
+    link.character = Ref<CharacterController>(&character);
+}
+
+// Who drives: the player's input, handed over to a seat or a vehicle and back.
+void BuildHandOver(GameObject& rig, CharacterInput& input, CharacterController& character, PlayerTP& teleport,
+                   VirtualCameraBase& cameras) {
+    auto& handOver = rig.AddComponent<ToggleCharacterController>();
+    handOver._userController = Ref<CharacterInput>(&input);
+    handOver._charInput = Ref<CharacterInput>(&input);
+    handOver._charRigidbody = Ref<Rigidbody>(character.rigidbody());
+    handOver._playerTP = Ref<PlayerTP>(&teleport);
+    handOver._vCam = Ref<VirtualCameraBase>(&cameras);
 }
 
 } // namespace
@@ -214,30 +295,14 @@ FeedbackPlayer& Feedback(Transform& parent, const char* name) {
 GameObject& BuildPlayer() {
     PlayerAimController::InstallDefaultLookInput();
     Camera& camera = BuildMainCamera();
+    BuildAudioHub();
+    BuildBoneTintColours();
 
     GameObject& rig = GameObject::Create(kPlayerRigName);
     rig.SetActive(false);
-    auto& health = rig.AddComponent<Health>();
-    health.HP = static_cast<int>(PlayerTuning::kHealth);
-
+    HealthWithArmor& health = BuildHealth(rig);
     CharacterController& character = BuildCharacter(rig.transform());
-
-    // Looks at the lying body while ragdolled; above the aim rig while on.
-    GameObject& ragdollCameraObject = GameObject::Create("RagdollCamera", &rig.transform());
-    auto& ragdollCamera = ragdollCameraObject.AddComponent<VirtualCamera>();
-    ragdollCamera.SetPriority(20);
-    ragdollCameraObject.AddComponent<RagdollCameraAim>();
-    auto& ragdollFraming = ragdollCameraObject.AddComponent<PositionComposer>();
-    ragdollFraming.cameraDistance = 6;
-    ragdollFraming.damping = Vector3(0.3f, 0.3f, 0.3f);
-    ragdollCamera.SetEnabled(false);
-
-    auto& ragdoll = rig.AddComponent<CharacterRagdollController>();
-    ragdoll.Health = Ref<Health>(&health);
-    ragdoll._characterController = Ref<CharacterController>(&character);
-    ragdoll._mainBody = Ref<Rigidbody>(character.rigidbody());
-    ragdoll._camera = Ref<VirtualCameraBase>(&ragdollCamera);
-    character._ragdollController = Ref<RagdollController>(&ragdoll);
+    CharacterRagdollController& ragdoll = BuildRagdoll(rig, health, character);
 
     auto& input = rig.AddComponent<CharacterInput>();
     input._characterController = Ref<CharacterController>(&character);
@@ -246,29 +311,12 @@ GameObject& BuildPlayer() {
     auto& teleport = rig.AddComponent<PlayerTP>();
     teleport._controllerRB = Ref<Rigidbody>(character.rigidbody());
 
-    auto& death = rig.AddComponent<PlayerDeath>();
-    death._health = Ref<Health>(&health);
-    death._ragdollController = Ref<CharacterRagdollController>(&ragdoll);
-    death._characterController = Ref<CharacterController>(&character);
-    death._deathPlayer = Ref<FeedbackPlayer>(&Feedback(rig.transform(), "DeathFeedback"));
-    death._resurrectPlayer = Ref<FeedbackPlayer>(&Feedback(rig.transform(), "ResurrectFeedback"));
-
-    auto& damage = rig.AddComponent<PlayerDamage>();
-    damage._health = Ref<Health>(&health);
-    damage._damagedMaterial = Material::Create(ShaderKind::Lit, Color(1, 0.1f, 0.1f, 1));
-    auto& flashFollows = rig.AddComponent<DamageFlashFollowsSkin>();
-    flashFollows.damage = Ref<PlayerDamage>(&damage);
-    flashFollows.character = Ref<CharacterController>(&character);
-
+    BuildDeath(rig, health, ragdoll, character);
+    BuildDamageFlash(rig, health, character);
+    BuildFall(rig, character);
     VirtualCameraBase& cameras = BuildCameraRig(character);
     BuildLookPoint(camera);
-
-    auto& handOver = rig.AddComponent<ToggleCharacterController>();
-    handOver._userController = Ref<CharacterInput>(&input);
-    handOver._charInput = Ref<CharacterInput>(&input);
-    handOver._charRigidbody = Ref<Rigidbody>(character.rigidbody());
-    handOver._playerTP = Ref<PlayerTP>(&teleport);
-    handOver._vCam = Ref<VirtualCameraBase>(&cameras);
+    BuildHandOver(rig, input, character, teleport, cameras);
 
     rig.SetActive(true);
     return rig;

@@ -1,11 +1,13 @@
 #include "content/Skins.h"
 
-#include "character/animation/CharacterAnimation.h"
-#include "character/animation/FootfallStepFeedback.h"
-#include "character/animation/WeaponAnimationSystem.h"
 #include "character/equipment/CharRenderersController.h"
+#include "character/animation/CharacterAnimation.h"
 #include "character/equipment/CharacterReferencesHolder.h"
+#include "character/animation/FootfallStepFeedback.h"
 #include "character/equipment/Skin.h"
+#include "character/animation/WeaponAnimationSystem.h"
+#include "content/BoneTint.h"
+#include "content/GameSounds.h"
 #include "content/Humanoid.h"
 #include "content/HumanoidClips.h"
 #include "content/Layers.h"
@@ -153,6 +155,7 @@ void BuildSkin(GameObject& root, const SkinLook& look) {
     FillClips(animation, MakeHumanoidClips(look.height));
     animation._jumpPlayer = Ref<FeedbackPlayer>(&FeedbackObject(root, "JumpFeedback"));
     animation._fallPlayer = Ref<FeedbackPlayer>(&FeedbackObject(root, "FallFeedback"));
+    animation._landPlayer = Ref<FeedbackPlayer>(&FeedbackObject(root, "LandFeedback"));
     animation.SetEnabled(false);
     holder.CharacterAnimation = Ref<CharacterAnimation>(&animation);
 
@@ -177,6 +180,8 @@ void BuildSkin(GameObject& root, const SkinLook& look) {
     steps._animationMixer = Ref<AnimationPlayer>(humanoid.player);
     steps._walkPlayer = Ref<FeedbackPlayer>(&FeedbackObject(root, "WalkStepFeedback"));
     steps._runPlayer = Ref<FeedbackPlayer>(&FeedbackObject(root, "RunStepFeedback"));
+    FillSkinFeedback(animation, steps);
+    AddBoneTintShells(holder.RagdollParts);
 }
 
 } // namespace

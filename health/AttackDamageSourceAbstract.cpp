@@ -27,7 +27,9 @@ void AttackDamageSourceSphere::AutoProcessDamageStop() {
 
 Routine AttackDamageSourceSphere::DamageEveryFrame() {
     while (true) {
-        ProcessDamage(TruncToInt(Time::deltaTime() * static_cast<float>(_damage)));
+        const Vector3 center = _t ? _t->position() : transform().position();
+        ExplosionService::ExplodeInPostitonNoFalloff(center, _radius, _layerMask, _impulse,
+                                                     Time::deltaTime() * static_cast<float>(_damage), _carry);
         co_await NextFrame{};
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/async/Behaviour.h"
 #include "engine/core/Transform.h"
 #include "foundation/Korvane.h"
+#include "health/DamageCarry.h"
 
 namespace Korvane {
 
@@ -30,8 +31,9 @@ public:
     void Awake() override { _t = Ref<Transform>(&transform()); }
     void ProcessDamage() override { Blast(_damage); }
     void ProcessDamage(int damage) override { Blast(damage); }
-    // Every frame, the frame's share of the damage (truncated: a share below one point
-    // deals nothing) until AutoProcessDamageStop.
+    // Every frame, the frame's share of the damage (per second) until AutoProcessDamageStop;
+    // each target's fraction of a point is carried to its next frame, so the damage per
+    // second holds at any frame rate.
     void AutoProcessDamageStart() override;
     void AutoProcessDamageStop() override;
 
@@ -41,6 +43,7 @@ private:
 
     Ref<Transform> _t;
     RoutineHandle _routine;
+    DamageCarry _carry;
 };
 
 } // namespace Korvane

@@ -77,7 +77,7 @@ void DamageLaser::Update() {
         Length.z = NoiseTextureLength * length;
         if (Collider* collider = hit.collider.get()) {
             if (Health* body = collider->GetComponentInParent<Health>())
-                body->ApplyDamage(TruncToInt(Time::deltaTime() * static_cast<float>(damageOverTime)));
+                body->ApplyDamage(_carry.Take(*body, Time::deltaTime() * static_cast<float>(damageOverTime)));
         }
     } else {
         end = origin + forward * MaxLength;

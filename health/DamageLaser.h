@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/Vector.h"
 #include "foundation/Korvane.h"
+#include "health/DamageCarry.h"
 
 #include <vector>
 
@@ -15,7 +16,8 @@ class ParticleSystem;
 namespace Korvane {
 
 // A beam along its forward axis that hurts whatever it touches by damageOverTime per
-// second, truncated each frame (a frame whose share is below one point deals nothing).
+// second, every frame; each target's fraction of a point is carried to its next frame, so
+// the damage per second holds at any frame rate.
 class DamageLaser : public Component {
 public:
     int damageOverTime = 30;
@@ -38,6 +40,9 @@ public:
     void Update() override;
     // Hides the beam before its owner turns it off (bound to scene events).
     void DisablePrepare();
+
+private:
+    DamageCarry _carry;
 };
 
 } // namespace Korvane

@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "health/DamageCarry.h"
 #include "health/Health.h"
 #include "health/RagdollController.h"
 #include "health/RagdollPart.h"
@@ -41,6 +42,9 @@ struct Blast {
     ForceMode mode = ForceMode::Impulse;
     BlastKind kind = BlastKind::Breaking;
     GameObject* owner = nullptr;
+    // A continuous source's per-frame share, turned into whole points per target by `carry`.
+    float share = 0;
+    DamageCarry* carry = nullptr;
 };
 
 // A fixed table from object to index, cleared for each call by moving to a new stamp, so
@@ -96,6 +100,7 @@ struct Buffers {
     int bodiesNum = 0;
     std::array<Health*, ExplosionService::MaxTargets> healths{};
     std::array<int, ExplosionService::MaxTargets> damage{};
+    std::array<float, ExplosionService::MaxTargets> share{};
     std::array<Vector3, ExplosionService::MaxTargets> impulse{};
     std::array<int, ExplosionService::MaxTargets> impulseCounter{};
     std::array<std::array<Rigidbody*, ExplosionService::BodiesPerTarget>, ExplosionService::MaxTargets>
@@ -161,31 +166,36 @@ struct Buffers {
         return index;
     }
 
-    void ProcessHealth(Health* health, int amount) {
+    void ProcessHealth(Health* health, int amount, float shareAmount) {
         int index = FindTarget(health);
         if (index < 0) {
             index = AddTarget(health);
             damage[index] = amount;
+            share[index] = shareAmount;
             impulse[index] = Vector3::zero;
             impulseCounter[index] = 0;
             return;
         }
         damage[index] = std::max(damage[index], amount);
+        share[index] = std::max(share[index], shareAmount);
     }
 
     // Bodies are unique within a call (a seen body is skipped before it gets here), so a
     // target never lists one twice.
-    void ProcessHealthImpulse(Health* health, int amount, int bodyIndex, const Vector3& push) {
+    void ProcessHealthImpulse(Health* health, int amount, float shareAmount, int bodyIndex,
+                              const Vector3& push) {
         Rigidbody* body = bodies[bodyIndex];
         int index = FindTarget(health);
         if (index < 0) {
             index = AddTarget(health);
             damage[index] = amount;
+            share[index] = shareAmount;
             impulse[index] = push;
             impulseCounter[index] = 1;
             impulseBodies[index][0] = body;
         } else {
             damage[index] = std::max(damage[index], amount);
+            share[index] = std::max(share[index], shareAmount);
             impulse[index] += push;
             if (impulseCounter[index] < ExplosionService::BodiesPerTarget)
                 impulseBodies[index][impulseCounter[index]] = body;
@@ -252,6 +262,12 @@ Health* HealthOfBody(Buffers& b, Rigidbody& body, BlastKind kind, bool& skip) {
     return b.NearestHealth(body.gameObject());
 }
 
+// The falloff of a continuous share, kept fractional for the carry.
+float FalloffShare(const Blast& blast, float distance) {
+    if (!blast.carry) return 0;
+    return std::max(0.0f, blast.share / blast.radius * (blast.radius - 0.5f * distance));
+}
+
 void Collect(Buffers& b, const Blast& blast, int count) {
     for (int i = 0; i < count; ++i) {
         Collider* collider = b.colliders[static_cast<size_t>(i)];
@@ -260,8 +276,8 @@ void Collect(Buffers& b, const Blast& blast, int count) {
         if (!body) {
             if (Health* health = b.NearestHealth(collider->gameObject())) {
                 float distance = Vector3::Distance(blast.center, collider->transform().position());
-                b.ProcessHealth(health,
-                                ExplosionService::FalloffDamage(blast.damage, blast.radius, distance));
+                b.ProcessHealth(health, ExplosionService::FalloffDamage(blast.damage, blast.radius, distance),
+                                FalloffShare(blast, distance));
             }
             continue;
         }
@@ -284,7 +300,7 @@ void Collect(Buffers& b, const Blast& blast, int count) {
         if (health) {
             b.ProcessHealthImpulse(health,
                                    ExplosionService::FalloffDamage(blast.damage, blast.radius, distance),
-                                   bodyIndex, push);
+                                   FalloffShare(blast, distance), bodyIndex, push);
         } else {
             body->AddForce(push, blast.mode);
         }
@@ -310,7 +326,8 @@ void Outcome(Buffers& b, const Blast& blast) {
 
         Health* health = b.healths[static_cast<size_t>(i)];
         if (!IsAlive(health)) continue;
-        const int damage = b.damage[static_cast<size_t>(i)];
+        const int damage = blast.carry ? blast.carry->Take(*health, b.share[static_cast<size_t>(i)])
+                                       : b.damage[static_cast<size_t>(i)];
         switch (blast.kind) {
         case BlastKind::Breaking:
             health->ApplyDamage(damage);
@@ -409,6 +426,19 @@ void ExplosionService::ExplodeInPostitonNoFalloff(const Vector3& center, float r
     blast.impulseVector = impulse;
     blast.damage = damage;
     blast.kind = BlastKind::VectorImpulse;
+    Run(blast);
+}
+
+void ExplosionService::ExplodeInPostitonNoFalloff(const Vector3& center, float radius, int layerMask,
+                                                  float impulse, float share, DamageCarry& carry) {
+    Blast blast;
+    blast.center = center;
+    blast.radius = radius;
+    blast.layerMask = layerMask;
+    blast.impulse = impulse;
+    blast.kind = BlastKind::NoFalloff;
+    blast.share = share;
+    blast.carry = &carry;
     Run(blast);
 }
 

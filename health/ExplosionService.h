@@ -7,6 +7,8 @@
 
 namespace Korvane {
 
+class DamageCarry;
+
 // The one area-damage routine behind explosions, ultimate pulses, slams, stomps and the
 // black hole. A call finds every collider in a sphere, groups them by the Health they
 // belong to, gives each such target the largest falloff damage of its colliders (full at
@@ -35,6 +37,11 @@ public:
     // `impulse` as it is on every body, never a break-up.
     static void ExplodeInPostitonNoFalloff(const Vector3& center, float radius, int layerMask,
                                            const Vector3& impulse, int damage);
+    // A continuous source's share of one frame (damage per second times the frame time), with
+    // the same falloff and push: each target takes the whole points of its share and `carry`
+    // keeps the fraction for its next frame.
+    static void ExplodeInPostitonNoFalloff(const Vector3& center, float radius, int layerMask, float impulse,
+                                           float share, DamageCarry& carry);
     // Records `owner` as each target's attacker, then the break-up roll.
     static void ExplodeInPostitonWithOwner(const Vector3& center, float radius, int layerMask, float impulse,
                                            int damage, GameObject* owner);

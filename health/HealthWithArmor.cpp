@@ -14,13 +14,18 @@ void Armor::SetValue(int value) {
 }
 
 void HealthWithArmor::ApplyDamage(int damage) {
+    if (!_armor) {
+        // Nothing to absorb with: the hit (a negative one included) lands as on a plain body.
+        Health::ApplyDamage(damage);
+        return;
+    }
     if (IsInvul) return;
-    int armor = _armor ? _armor->Value() : 0;
+    int armor = _armor->Value();
     if (damage < armor) {
         _armor->SetValue(armor - damage);
         return;
     }
-    if (_armor) _armor->SetValue(0);
+    _armor->SetValue(0);
     HP = SatSub(HP, SatSub(damage, armor));
     Publish(Thousandths());
     if (HP <= 0) {

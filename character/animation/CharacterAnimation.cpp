@@ -214,9 +214,28 @@ void CharacterAnimation::CopyLocomotion() {
     _bodyForwardVelocityLocal = c->MoveVelocityLocal.z;
     _bodyRightVelocityLocal = c->MoveVelocityLocal.x;
     _bodyVelocity = c->MoveVelocity.Magnitude();
+    const bool wasGrounded = IsGrounded;
     IsGrounded = c->IsGrounded;
     IsNearGround = c->IsNearGround;
     _jumpVelocity = c->IsGrounded ? 0.0f : c->MoveVelocity.y;
+    if (RagdollController* ragdoll = ragdollController(); ragdoll && ragdoll->IsActive) {
+        // A body that lies has not landed when it gets up.
+        _airTime = 0;
+        _airFallSpeed = 0;
+        return;
+    }
+    if (!IsGrounded) {
+        _airTime += Time::deltaTime();
+        _airFallSpeed = std::max(_airFallSpeed, -c->MoveVelocity.y);
+        return;
+    }
+    if (!wasGrounded && _airTime >= kLandingAirTime) {
+        if (FeedbackPlayer* land = _landPlayer.get())
+            land->Play(land->transform().position(),
+                       Mathf::Clamp(_airFallSpeed / kHardLandingSpeed, 0.3f, 1.0f));
+    }
+    _airTime = 0;
+    _airFallSpeed = 0;
 }
 
 void CharacterAnimation::LateUpdate() {

@@ -165,6 +165,11 @@ public:
     ClipTransition _airbornEnd;
     ClipTransition _getUpProne, _getUpSupine;
     Ref<FeedbackPlayer> _jumpPlayer, _fallPlayer;
+    // Played when the body touches ground after at least kLandingAirTime in the air, with
+    // an intensity that grows with the speed it came down at (full from kHardLandingSpeed).
+    Ref<FeedbackPlayer> _landPlayer;
+    static constexpr float kLandingAirTime = 0.3f;
+    static constexpr float kHardLandingSpeed = 10;
     float _pointsLerp = 0;
     float _linkPointLerp = 0;
     bool _multiplyDeltatime = false;
@@ -183,6 +188,9 @@ public:
     float _jumpVelocity = 0;
     bool IsGrounded = false;
     bool IsNearGround = false;
+    // Seconds in the air so far and the fastest fall of them (for the landing).
+    float _airTime = 0;
+    float _airFallSpeed = 0;
 
     // The rest pose under the parent (captured at start) and the pose written last.
     Vector3 localPosition;

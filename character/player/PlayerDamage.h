@@ -25,6 +25,12 @@ public:
     engine::MaterialPtr _defaultMaterial;
     bool _disabled = false;
 
+    // The renderers that flash and the material they go back to (a new skin's).
+    void SetRenderers(std::vector<engine::Ref<engine::Renderer>> renderers,
+                      engine::MaterialPtr restMaterial) {
+        _renderers = std::move(renderers);
+        _defaultMaterial = std::move(restMaterial);
+    }
     void SwapMaterials();
     void Disable() { _disabled = true; }
     void Enable() { _disabled = false; }

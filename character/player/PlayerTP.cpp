@@ -33,10 +33,10 @@ void PlayerTP::MoveToSpawnPoint() {
 
 void PlayerTP::Telepotr(Transform* target, bool keepKinematicMode) {
     if (!target) return;
-    StartRoutine(TPProgress(Ref<Transform>(target), keepKinematicMode));
+    StartRoutine(TPProgress(Ref<Transform>(target), keepKinematicMode, ++_teleport));
 }
 
-Routine PlayerTP::TPProgress(Ref<Transform> point, bool keepKinematicMode) {
+Routine PlayerTP::TPProgress(Ref<Transform> point, bool keepKinematicMode, int teleport) {
     co_await TimersHelper::WaitFixed;
     SetKinematic();
     if (point && _controllerRB) {
@@ -44,7 +44,7 @@ Routine PlayerTP::TPProgress(Ref<Transform> point, bool keepKinematicMode) {
         _controllerRB->SetRotation(point->rotation());
     }
     co_await TimersHelper::Wait1;
-    if (!keepKinematicMode) Activate();
+    if (!keepKinematicMode && teleport == _teleport) Activate();
 }
 
 void PlayerTP::SetKinematic() {

@@ -11,7 +11,9 @@
 namespace Korvane {
 
 // Moves the character's body to a point safely: kinematic for a second, then
-// dynamic again (or kept kinematic for a seat).
+// dynamic again (or kept kinematic for a seat, until a later teleport releases it). A
+// teleport made while an earlier one runs takes the body over: the earlier routine's
+// end leaves it as the later one wants it.
 class PlayerTP : public Behaviour {
 public:
     Ref<Rigidbody> _controllerRB;
@@ -20,7 +22,9 @@ public:
 
     void MoveToSpawnPoint();
     void Telepotr(Transform* target, bool keepKinematicMode);
-    Routine TPProgress(Ref<Transform> point, bool keepKinematicMode);
+    // `teleport` is the number Telepotr gave it: only the latest teleport's routine
+    // decides whether the body ends dynamic.
+    Routine TPProgress(Ref<Transform> point, bool keepKinematicMode, int teleport);
     void SetKinematic();
     void Activate();
     // A random spawn point for the character, or for the titan the player rides; the
@@ -36,6 +40,8 @@ public:
 
 private:
     static inline Static<Ref<PlayerTP>> _instance;
+    // Counts teleports; the latest one owns the body's kinematic state.
+    int _teleport = 0;
 };
 
 } // namespace Korvane

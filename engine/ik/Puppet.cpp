@@ -57,6 +57,27 @@ Muscle& Puppet::AddMuscle(Transform& target, int parent, float mass, const Muscl
     return _muscles.back();
 }
 
+Muscle& Puppet::ObserveBody(Transform& target, Rigidbody& body, int parent) {
+    Muscle muscle;
+    muscle.target = Ref<Transform>(&target);
+    muscle.rigidbody = Ref<Rigidbody>(&body);
+    muscle.parent = parent < 0 || parent >= static_cast<int>(_muscles.size()) ? -1 : parent;
+    muscle.observed = true;
+    muscle._targetToMuscle = Quaternion::Inverse(target.rotation()) * body.transform().rotation();
+    muscle.targetPosition = target.position();
+    muscle.targetRotation = target.rotation();
+    _muscles.push_back(std::move(muscle));
+    return _muscles.back();
+}
+
+void Puppet::ClearMuscles() {
+    for (Muscle& m : _muscles) {
+        if (m.observed) continue;
+        if (Rigidbody* body = m.rigidbody.get()) Object::Destroy(&body->gameObject());
+    }
+    _muscles.clear();
+}
+
 int Puppet::MuscleIndexOf(const Transform& target) const {
     for (size_t i = 0; i < _muscles.size(); ++i) {
         if (_muscles[i].target.get() == &target) return static_cast<int>(i);
@@ -75,7 +96,7 @@ float Puppet::StateMuscleFactor() const {
 void Puppet::ApplyModeToBodies() {
     for (Muscle& m : _muscles) {
         Rigidbody* body = m.rigidbody.get();
-        if (!body) continue;
+        if (!body || m.observed) continue;
         GameObject& object = body->gameObject();
         if (_mode == PuppetMode::Disabled) {
             if (object.activeSelf()) object.SetActive(false);
@@ -89,7 +110,7 @@ void Puppet::ApplyModeToBodies() {
 void Puppet::MoveToTargets(bool teleport) {
     for (Muscle& m : _muscles) {
         Rigidbody* body = m.rigidbody.get();
-        if (!body) continue;
+        if (!body || m.observed) continue;
         Quaternion rotation = m.targetRotation * m._targetToMuscle;
         if (teleport) {
             body->transform().SetPositionAndRotation(m.targetPosition, rotation);
@@ -111,6 +132,7 @@ void Puppet::SetMode(PuppetMode mode) {
     if (mode == PuppetMode::Active) {
         // The animation's motion carries over into the simulation.
         for (Muscle& m : _muscles) {
+            if (m.observed) continue;
             if (Rigidbody* body = m.rigidbody.get()) {
                 body->SetVelocity(m.mappedVelocity);
                 body->SetAngularVelocity(m.mappedAngularVelocity);
@@ -151,7 +173,7 @@ void Puppet::ReconnectMuscle(int index) {
     Muscle& m = _muscles[static_cast<size_t>(index)];
     if (!m.isDisconnected) return;
     m.isDisconnected = false;
-    if (Rigidbody* body = m.rigidbody.get())
+    if (Rigidbody* body = m.observed ? nullptr : m.rigidbody.get())
         body->transform().SetPositionAndRotation(m.targetPosition, m.targetRotation * m._targetToMuscle);
     if (ConfigurableJoint* joint = m.joint.get()) joint->SetEnabled(true);
     Ref<Puppet> self(this);
@@ -261,7 +283,7 @@ void Puppet::DriveMuscles(float dt) {
         Muscle& m = _muscles[i];
         Rigidbody* body = m.rigidbody.get();
         ConfigurableJoint* joint = m.joint.get();
-        if (!body || m.isDisconnected) continue;
+        if (!body || m.isDisconnected || m.observed) continue;
 
         // The joint drives toward the animated pose, relative to the rest pose.
         Quaternion wanted = m.targetRotation * m._targetToMuscle;
@@ -329,7 +351,7 @@ void Puppet::MapTargets() {
     for (Muscle& m : _muscles) {
         Transform* target = m.target.get();
         Rigidbody* body = m.rigidbody.get();
-        if (!target || !body || m.isDisconnected) continue;
+        if (!target || !body || m.isDisconnected || m.observed) continue;
         float w = Mathf::Clamp01(mappingWeight * m.props.mappingWeight * m.mappingWeightMlp);
         if (w <= 0) continue;
         Quaternion physical = body->rotation() * Quaternion::Inverse(m._targetToMuscle);
@@ -346,6 +368,7 @@ void Puppet::RestoreTargets() {
     if (!fixTargets || !_targetsRead || _mode != PuppetMode::Active) return;
     // Local poses, so that whatever moves the character meanwhile still carries the bones.
     for (Muscle& m : _muscles) {
+        if (m.observed) continue;
         if (Transform* target = m.target.get())
             target->SetLocalPositionAndRotation(m._localPosition, m._localRotation);
     }

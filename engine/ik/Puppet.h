@@ -61,6 +61,9 @@ struct Muscle {
     Vector3 mappedVelocity;
     Vector3 mappedAngularVelocity;
     bool isDisconnected = false;
+    // A body the puppet does not own (made by ObserveBody): it is read, never switched,
+    // moved, driven or mapped.
+    bool observed = false;
 
     // The animated pose read at the end of the last frame (world).
     Vector3 targetPosition;
@@ -116,6 +119,13 @@ public:
     std::vector<Muscle>& muscles() { return _muscles; }
     const std::vector<Muscle>& muscles() const { return _muscles; }
     int MuscleIndexOf(const Transform& target) const;
+    // A muscle over a body someone else owns and moves (a ragdoll that is the animated
+    // skeleton itself, switched by its own controller): the behaviours read its position,
+    // velocity and the target's mapped velocities, but the puppet leaves the body and the
+    // target alone in every mode. `target` may be the body's own transform.
+    Muscle& ObserveBody(Transform& target, Rigidbody& body, int parent = -1);
+    // Forgets every muscle; the bodies the puppet made for its own muscles are destroyed.
+    void ClearMuscles();
 
     PuppetMode mode() const { return _mode; }
     void SetMode(PuppetMode mode);

@@ -4,5 +4,8 @@
 #include "engine/physics/Collider.h"
 
 void SpherecastNearest::Update() {
-    engine::Physics::OverlapSphereNonAlloc(transform().position(), radius, _colliders);
+    std::array<engine::Collider*, 32> found{};
+    const int count = engine::Physics::OverlapSphereNonAlloc(transform().position(), radius, found);
+    for (int i = 0; i < count && i < static_cast<int>(found.size()); ++i)
+        _colliders[static_cast<size_t>(i)] = found[static_cast<size_t>(i)];
 }

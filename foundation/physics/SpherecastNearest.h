@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/physics/Physics.h"
 
 #include <array>
@@ -15,11 +16,11 @@ public:
     float radius = 1.0f;
 
     // This frame's query; the count is not kept, so entries past it are from earlier
-    // frames (or empty).
-    const std::array<engine::Collider*, 32>& colliders() const { return _colliders; }
+    // frames (or empty). They are held weakly: one destroyed since reads as empty.
+    const std::array<engine::Ref<engine::Collider>, 32>& colliders() const { return _colliders; }
 
     void Update() override;
 
 private:
-    std::array<engine::Collider*, 32> _colliders{};
+    std::array<engine::Ref<engine::Collider>, 32> _colliders{};
 };

@@ -33,25 +33,28 @@ void TimescaleController::RemoveOverrideS(float value) {
     if (found != list.end()) list.erase(found);
 }
 
-namespace {
-// Not bound to the component: the request is made when the delay runs out,
-// whatever happened to the component meanwhile.
-Task<> AddAfter(int delayMs, float value, Ref<ApplyTimescaleOnEnable> owner, bool* applied) {
+Task<> ApplyTimescaleOnEnable::AddAfter(int delayMs, int enable) {
+    Ref<ApplyTimescaleOnEnable> self(this);
     co_await Delay(delayMs);
-    TimescaleController::AddOverrideS(value);
-    if (owner) *applied = true;
+    // Gone, disabled, or enabled again since: that enable's request is not this one.
+    if (!self || self->_enable != enable || self->_isApplied) co_return;
+    TimescaleController::AddOverrideS(self->_value);
+    self->_isApplied = true;
 }
-} // namespace
 
 void ApplyTimescaleOnEnable::OnEnable() {
+    const int enable = ++_enable;
     if (_delayMS == 0) {
         TimescaleController::AddOverrideS(_value);
         _isApplied = true;
         return;
     }
-    AddAfter(_delayMS, _value, Ref<ApplyTimescaleOnEnable>(this), &_isApplied).Forget();
+    AddAfter(_delayMS, enable).Forget();
 }
 
 void ApplyTimescaleOnEnable::OnDisable() {
-    if (_isApplied) TimescaleController::RemoveOverrideS(_value);
+    ++_enable;
+    if (!_isApplied) return;
+    _isApplied = false;
+    TimescaleController::RemoveOverrideS(_value);
 }

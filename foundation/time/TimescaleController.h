@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/async/Behaviour.h"
+#include "engine/async/Task.h"
 #include "engine/core/Static.h"
 
 #include <vector>
@@ -19,7 +20,9 @@ private:
     static inline engine::Static<std::vector<float>> _overridesList;
 };
 
-// Holds one time-scale request while it is enabled.
+// Holds one time-scale request while it is enabled. Each enable owns one request, made
+// at once or after the delay, and withdrawn exactly once when that enable ends; a delayed
+// request whose enable ended first is never made.
 class ApplyTimescaleOnEnable : public engine::Behaviour {
 public:
     float _value = 0;
@@ -32,5 +35,9 @@ public:
     void OnDisable() override;
 
 private:
+    engine::Task<> AddAfter(int delayMs, int enable);
+
     bool _isApplied = false;
+    // Counts enables and disables, so a delay knows whether its enable still holds.
+    int _enable = 0;
 };

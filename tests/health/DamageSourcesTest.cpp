@@ -374,20 +374,16 @@ protected:
     }
 };
 
-TEST_F(Laser, DamagePerFrameIsTruncatedSoSixtyFramesASecondDealNothing) {
-    struct Case {
-        float fps;
-        int frames;
-        int hpLost;
-    };
+TEST_F(Laser, DamagePerSecondHoldsAtAnyFrameRate) {
+    // 30 per second: a share below one point per frame is carried, not lost.
     int damaged = 0;
     wall->OnDamaged.Add([&] { ++damaged; });
-    for (const Case& c : {Case{60, 60, 0}, Case{20, 20, 20}}) {
+    for (const int fps : {60, 20, 144, 25}) {
         const int before = wall->HP;
         damaged = 0;
-        world.Frames(c.frames, 1.0f / c.fps);
-        EXPECT_EQ(before - wall->HP, c.hpLost) << c.fps;
-        EXPECT_GE(damaged, c.frames - 1) << "every frame still hits: " << c.fps;
+        world.Frames(fps, 1.0f / static_cast<float>(fps));
+        EXPECT_NEAR(before - wall->HP, 30, 1) << fps;
+        EXPECT_GE(damaged, fps - 1) << "every frame still hits: " << fps;
     }
 }
 
@@ -431,17 +427,23 @@ TEST(AttackDamageSource, OnceScaledOrEveryFrameUntilStopped) {
     source.ProcessDamage(7);
     EXPECT_EQ(health.hits, (std::vector<int>{40, 20, 7}));
 
-    for (const auto& [damage, perFrame] : {std::pair{30, 0}, std::pair{120, 2}}) {
+    // Per second, whatever the frame rate: each frame's fraction of a point is carried.
+    for (const auto& [damage, fps] : {std::pair{30, 60}, std::pair{120, 60}, std::pair{30, 144}}) {
         health.hits.clear();
         source._damage = damage;
         source.AutoProcessDamageStart();
-        world.Frames(10);
+        world.Frames(fps, 1.0f / static_cast<float>(fps));
         source.AutoProcessDamageStop();
         world.Frames(5);
-        ASSERT_GE(health.hits.size(), 10u) << damage;
-        EXPECT_LE(health.hits.size(), 11u) << damage;
-        for (size_t i = 1; i < health.hits.size(); ++i)
-            EXPECT_EQ(health.hits[i], perFrame) << damage;
+        ASSERT_GE(health.hits.size(), static_cast<size_t>(fps)) << damage;
+        EXPECT_LE(health.hits.size(), static_cast<size_t>(fps) + 1) << damage;
+        int total = 0;
+        for (int hit : health.hits)
+            total += hit;
+        // One share per frame the source ran (the start's own frame included).
+        const float expected =
+            static_cast<float>(damage) * static_cast<float>(health.hits.size()) / static_cast<float>(fps);
+        EXPECT_NEAR(static_cast<float>(total), expected, 1.0f) << damage << " at " << fps;
     }
 }
 

@@ -215,6 +215,24 @@ TEST(HealthWithArmorTest, ArmorAbsorbsFirst) {
     }
 }
 
+TEST(HealthWithArmorTest, WithoutArmorItTakesEveryHitAsAPlainHealth) {
+    // Negative damage (a heal by a hit) once read through the missing armor.
+    for (int damage : {-20, 0, 30, 150}) {
+        TestWorld world;
+        Health& plain = MakeHealth(world, 100);
+        plain.ApplyDamage(40);
+        HealthWithArmor& armored = MakeHealth<HealthWithArmor>(world, 100);
+        armored.ApplyDamage(40);
+        Recorder expected, actual;
+        expected.Attach(plain);
+        actual.Attach(armored);
+        plain.ApplyDamage(damage);
+        armored.ApplyDamage(damage);
+        EXPECT_EQ(armored.HP, plain.HP) << damage;
+        EXPECT_EQ(actual.log, expected.log) << damage;
+    }
+}
+
 TEST(HealthWithArmorTest, HealSurplusGoesIntoArmorAlsoThroughAPlainHealth) {
     TestWorld world;
     GameObject& body = world.Create("body");

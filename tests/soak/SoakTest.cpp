@@ -1,30 +1,43 @@
-// The game scene, booted headless through the real start-up chain, played for a long while by a
-// seeded script: running and turning, jumping, going limp and getting up, riding the rail, dying
-// and coming back, changing skins. Every simulated second the whole world is checked: every
-// transform and body finite, the pools' free lists without repeats, resident memory flat after
-// the first minute; after every respawn the number of live objects is back where it was.
+// The game, booted headless through the start-up every run takes (the SQLite settings store and
+// config.json of a fresh data folder, the services, the boot scene), played for a long while by
+// a seeded script: running and turning, jumping, going limp and getting up, riding the rail,
+// dying and coming back, changing skins and legs. Every simulated second the whole world is
+// checked: every transform and body finite, the pools' free lists without repeats, the heap
+// and resident memory within a few megabytes of what they were after the first minute; after every respawn
+// the number of live objects is back where it was; the rail is ridden and every leg change is
+// worn, also across the skin changes after it.
 //
 // KORVANE_SOAK_SECONDS sets the simulated time (5 minutes unless set), KORVANE_SOAK_SEED the
 // script's seed. scripts/soak runs it for an hour under the sanitizers.
 
-#include "character/equipment/LegsController.h"
-#include "character/equipment/Skin.h"
-#include "character/inventory/InventoryController.h"
-#include "character/locomotion/CharacterRagdollController.h"
 #include "character/player/CharacterController.h"
+#include "character/locomotion/CharacterRagdollController.h"
+#include "character/equipment/DefaultLeg.h"
+#include "character/inventory/InventoryController.h"
+#include "character/equipment/LegsController.h"
 #include "character/player/PlayerDeath.h"
 #include "character/player/PlayerTP.h"
+#include "character/equipment/Skin.h"
 #include "content/Content.h"
 #include "content/Legs.h"
 #include "content/Level.h"
 #include "content/Skins.h"
+#include "content/Startup.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Services.h"
 #include "engine/pool/PoolSystem.h"
 #include "health/Health.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -40,12 +53,18 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-// Freed memory waits in the sanitizer's quarantine before it is reused; the default of 256 MB
-// would read as growth for the first minutes of a run. A small one keeps the resident size
-// meaningful.
+// Freed memory waits in the sanitizer's quarantine before it is reused; the default of 256 MB,
+// or even 16 MB, reads as growth for many minutes of a run. With 1 MB the quarantine is full
+// within the first minute, so what the resident size does after it is the game's own. (Freed
+// memory is still caught when it is touched soon after; the other test programs keep the
+// default quarantine.)
 extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=16";
+    return "quarantine_size_mb=1";
 }
+// The bytes the program holds allocated now, as the sanitizer's allocator counts them.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
 #endif
 
 using namespace engine;
@@ -69,6 +88,17 @@ size_t ResidentBytes() {
     return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// The bytes of heap the program holds allocated (what it asked for, not the allocator's own
+// bookkeeping, nor the sanitizer's).
+size_t HeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
 bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -79,13 +109,26 @@ bool Finite(const Quaternion& q) {
 class Soak : public ::testing::Test {
 public:
     static constexpr float kFirstMinute = 60;
-    // Resident memory may wander this much after the first minute (allocator caches, a
-    // string table reaching its next size) without counting as growth.
-    static constexpr size_t kResidentSlack = 24u << 20;
+    // The heap the game holds may wander this much after the first minute (a container
+    // reaching its next size) without counting as growth.
+    static constexpr size_t kHeapSlack = 4u << 20;
+    // Resident memory likewise (allocator caches on top of the heap). The sanitizer keeps a
+    // record of every distinct call stack that allocates and never frees it, so its own tables
+    // grow a little for as long as the script finds new paths through the code: under it the
+    // resident size has more room than the game's own heap.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr size_t kResidentSlack = 8u << 20;
+#else
+    static constexpr size_t kResidentSlack = 4u << 20;
+#endif
+    static constexpr const char* kStorePage = "https://korvane.example/soak";
 
     void SetUp() override {
-        content::RegisterAll();
-        world.world().LoadScene(content::kBootScene);
+        // A fresh data folder with a config.json of its own, as a first run of the game finds it.
+        std::ofstream(data / "config.json") << "{ \"storePageUrl\": \"" << kStorePage << "\" }\n";
+        Paths::SetPersistentDataPath(data.path());
+        content::BootGame(world.world());
+        ASSERT_EQ(Services::Current().config().storePageUrl, kStorePage) << "config.json of the data folder";
         for (int frame = 0; frame < 240 && !character; ++frame) {
             world.Frames(1);
             character = world.world().FindFirstObjectOfType<CharacterController>();
@@ -97,8 +140,13 @@ public:
         ASSERT_NE(health, nullptr);
         // Settled at the start, on the boot skin: the count every respawn comes back to.
         Run(2);
+        ASSERT_TRUE(std::filesystem::exists(data / "settings.db")) << "the settings live in the SQLite store";
         baselines[Outfit()] = LiveObjects();
         start = Time::time();
+    }
+
+    void TearDown() override {
+        Paths::SetPersistentDataPath({});
     }
 
     std::string WornSkin() const {
@@ -107,7 +155,9 @@ public:
     }
 
     // What the player wears: skin and legs can each change how many objects make up the player.
-    std::string Outfit() const { return WornSkin() + " with " + legs; }
+    std::string Outfit() const {
+        return WornSkin() + " with " + legs;
+    }
 
     // One frame, then the checks when a simulated second has passed.
     void Step() {
@@ -163,7 +213,16 @@ public:
         }
         const float elapsed = Time::time() - start;
         const size_t resident = ResidentBytes();
-        if (elapsed >= kFirstMinute && residentAtFirstMinute == 0) residentAtFirstMinute = resident;
+        const size_t heap = HeapBytes();
+        if (elapsed >= kFirstMinute && residentAtFirstMinute == 0) {
+            residentAtFirstMinute = resident;
+            heapAtFirstMinute = heap;
+        }
+        peakHeap = std::max(peakHeap, heap);
+        if (heapAtFirstMinute && heap > heapAtFirstMinute + kHeapSlack) {
+            return Fail(fmt::format("the heap grew from {} KB after the first minute to {} KB",
+                                    heapAtFirstMinute >> 10, heap >> 10));
+        }
         if (residentAtFirstMinute && resident > residentAtFirstMinute + kResidentSlack) {
             return Fail(fmt::format("resident memory grew from {} MB after the first minute to {} MB",
                                     residentAtFirstMinute >> 20, resident >> 20));
@@ -198,7 +257,9 @@ public:
 
     // ---- The script ------------------------------------------------------------------------
 
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(rng); }
+    float Uniform(float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(rng);
+    }
 
     void Tap(const char* key) {
         world.input().Press(key);
@@ -295,8 +356,28 @@ public:
         character->ChangeSkin(skin);
         Run(1);
         if (WornSkin() != look.templateName)
-            Fail(fmt::format("wears '{}' after changing to '{}'", WornSkin(), look.templateName));
+            return Fail(fmt::format("wears '{}' after changing to '{}'", WornSkin(), look.templateName));
         ++skinChanges;
+        CheckLegsWorn("after a skin change");
+    }
+
+    // The legs the script last fitted are the ones the locomotion runs on, placed on the skin.
+    void CheckLegsWorn(const char* when) {
+        if (wornLegs.empty()) return;
+        auto* slot = character->GetComponent<LegsController>();
+        LegsImplant* implant = slot ? slot->Implant.get() : nullptr;
+        if (!implant) return Fail(fmt::format("no legs in force {}", when));
+        GameObject* copy = slot->_currentLegImplants[0].get();
+        std::string worn;
+        if (dynamic_cast<DefaultLeg*>(implant) && !copy) {
+            worn = content::kDefaultLegs.templateName;
+        } else if (copy && implant->transform().IsChildOf(copy->transform())) {
+            worn = copy->name();
+        }
+        if (worn.rfind(wornLegs, 0) != 0)
+            return Fail(
+                fmt::format("the legs in force {} are '{}', not the '{}' fitted", when, worn, wornLegs));
+        ++legChecks;
     }
 
     void ChangeLegs() {
@@ -308,13 +389,21 @@ public:
         if (!slot) return Fail("the character has no leg slot");
         slot->SetImplant(implant);
         legs = look.itemId;
+        wornLegs = look.templateName;
         Run(1);
         ++legChanges;
+        CheckLegsWorn("after the change");
+        if (Prefs::GetString(LegsController::_equipedLegs, "") != look.itemId &&
+            look.itemId != content::kDefaultLegs.itemId)
+            Fail(fmt::format("the stored legs are '{}' after fitting '{}'",
+                             Prefs::GetString(LegsController::_equipedLegs, ""), look.itemId));
     }
 
     // The death sequence waits for the body to rest, fades out and in around the teleport.
     static constexpr float kRespawnLimit = 30;
 
+    // Declared before the world, so that it outlives the store the world keeps open in it.
+    engine::testing::TempFolder data{"soak"};
     engine::testing::TestWorld world{static_cast<uint32_t>(EnvNumber("KORVANE_SOAK_SEED", 17))};
     uint32_t seed = static_cast<uint32_t>(EnvNumber("KORVANE_SOAK_SEED", 17));
     std::mt19937 rng{seed};
@@ -328,10 +417,14 @@ public:
     std::string action = "boot";
     // The legs the script last fitted ("as started" until it fits some).
     std::string legs = "the legs it started with";
+    // The template of the legs last fitted (none before the first change).
+    std::string wornLegs;
     std::map<std::string, size_t> baselines;
     size_t residentAtFirstMinute = 0;
     size_t peakResident = 0;
-    int respawns = 0, rides = 0, skinChanges = 0, legChanges = 0, checks = 0, stuckDeaths = 0;
+    size_t heapAtFirstMinute = 0;
+    size_t peakHeap = 0;
+    int respawns = 0, rides = 0, skinChanges = 0, legChanges = 0, legChecks = 0, checks = 0, stuckDeaths = 0;
     size_t checkedTransforms = 0, checkedBodies = 0;
 };
 
@@ -377,9 +470,14 @@ TEST_F(Soak, TheGameSceneHoldsItsInvariantsUnderALongScriptedSession) {
     std::printf("soak: %d deaths without a respawn\n", stuckDeaths);
     std::printf("soak: %d checks, the last over %zu transforms and %zu bodies; %s\n", checks,
                 checkedTransforms, checkedBodies, outfits.c_str());
+    std::printf(
+        "soak: after the first minute resident %zu KB, heap %zu KB; peaks resident %zu KB, heap %zu KB\n",
+        residentAtFirstMinute >> 10, heapAtFirstMinute >> 10, peakResident >> 10, peakHeap >> 10);
     EXPECT_GT(respawns, 0);
+    EXPECT_GT(rides, 0) << "the rail is ridden";
     EXPECT_GT(skinChanges, 0);
     EXPECT_GT(legChanges, 0);
+    EXPECT_GE(legChecks, legChanges) << "every leg change is checked as worn";
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST(PlayerTPTest, ARandomTeleportWhileRidingATitanMovesTheTitan) {
     EXPECT_NEAR(body->position().z, -5.0f, 1e-4f) << "the hidden character stays where it was";
 }
 
-TEST(PlayerTPTest, TwoTeleportsWithinASecondEndAtTheLaterPointReleasedByTheEarlierOne) {
+TEST(PlayerTPTest, TwoTeleportsWithinASecondEndAtTheLaterPointReleasedByTheLaterOne) {
     TestWorld world;
     Rigidbody* body = nullptr;
     auto& tp = Teleporter(world, body);
@@ -155,5 +155,38 @@ TEST(PlayerTPTest, TwoTeleportsWithinASecondEndAtTheLaterPointReleasedByTheEarli
     tp.Telepotr(&second, false);
     world.Seconds(0.6f);
     EXPECT_NEAR(body->position().z, 8.0f, 1e-4f) << "the later point wins";
-    EXPECT_FALSE(body->isKinematic()) << "the earlier release comes before the later one's second is up";
+    EXPECT_TRUE(body->isKinematic()) << "the earlier routine's end leaves the later teleport's body alone";
+    world.Seconds(0.6f);
+    EXPECT_FALSE(body->isKinematic()) << "released when the later one's second is up";
+}
+
+TEST(PlayerTPTest, TheLatestTeleportOwnsTheKinematicState) {
+    struct Case {
+        const char* name;
+        bool firstKeeps, secondKeeps, thirdPlain;
+        bool kinematicAtEnd;
+    };
+    const Case cases[] = {
+        {"a seat after a plain teleport stays held", false, true, false, true},
+        {"a plain teleport after a seat releases", true, false, false, false},
+        {"a later plain teleport releases a seat that followed a plain one", false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        TestWorld world;
+        Rigidbody* body = nullptr;
+        auto& tp = Teleporter(world, body);
+        world.Seconds(1.5f); // the start-up teleport is over
+        Transform& point = world.Create("point").transform();
+        point.SetPosition(Vector3(0, 0, 4));
+        tp.Telepotr(&point, c.firstKeeps);
+        world.Seconds(0.4f);
+        tp.Telepotr(&point, c.secondKeeps);
+        world.Seconds(1.5f);
+        if (c.thirdPlain) {
+            EXPECT_TRUE(body->isKinematic()) << c.name;
+            tp.Telepotr(&point, false);
+            world.Seconds(1.5f);
+        }
+        EXPECT_EQ(body->isKinematic(), c.kinematicAtEnd) << c.name;
+    }
 }

@@ -202,3 +202,56 @@ TEST(PuppetTest, BehaviourCallsArriveInTheDocumentedOrder) {
                 "B after frame"};
     EXPECT_EQ(log, expected);
 }
+
+TEST(PuppetTest, AnObservedBodyIsReadButNeverSwitchedMovedDrivenOrMapped) {
+    struct Case {
+        const char* what;
+        PuppetMode mode;
+        PuppetState state;
+    };
+    const Case cases[] = {
+        {"active", PuppetMode::Active, PuppetState::Alive},
+        {"kinematic", PuppetMode::Kinematic, PuppetState::Alive},
+        {"disabled", PuppetMode::Disabled, PuppetState::Alive},
+        {"frozen", PuppetMode::Active, PuppetState::Frozen},
+    };
+    for (const Case& c : cases) {
+        TestWorld world;
+        // A bone the animation moves at 3 m/s, and a body of someone else's that drifts.
+        Transform& bone = world.Create("Bone").transform();
+        GameObject& bodyObject = world.Create("Body");
+        bodyObject.transform().SetPosition(Vector3(0, 5, 0));
+        auto& body = bodyObject.AddComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        body.SetVelocity(Vector3(0, 0, 1));
+        Puppet& puppet = world.Create("Puppet").AddComponent<Puppet>();
+        Muscle& muscle = puppet.ObserveBody(bone, body);
+        EXPECT_TRUE(muscle.observed);
+        world.Frames(2);
+        puppet.SetMode(c.mode);
+        puppet.SetState(c.state);
+        for (int i = 0; i < 30; ++i) {
+            bone.SetPosition(bone.position() + Vector3(0.05f, 0, 0));
+            world.Frames(1);
+        }
+        EXPECT_TRUE(bodyObject.activeSelf()) << c.what;
+        EXPECT_FALSE(body.isKinematic()) << c.what;
+        EXPECT_NEAR(body.velocity().z, 1, 1e-3f) << c.what << ": not driven";
+        EXPECT_NEAR(body.position().x, 0, 1e-3f) << c.what << ": not moved to the bone";
+        EXPECT_NEAR(bone.position().y, 0, 1e-3f) << c.what << ": the bone not mapped to the body";
+        EXPECT_NEAR(puppet.muscles()[0].mappedVelocity.x, 3, 0.01f) << c.what << ": still read";
+    }
+}
+
+TEST(PuppetTest, ClearingTheMusclesDestroysOnlyTheBodiesItMade) {
+    TestWorld world;
+    PuppetRig p = MakePuppet(world, nullptr);
+    Ref<GameObject> own(&p.puppet->muscles()[0].rigidbody->gameObject());
+    auto& foreign = world.Create("Foreign").AddComponent<Rigidbody>();
+    p.puppet->ObserveBody(foreign.transform(), foreign);
+    p.puppet->ClearMuscles();
+    world.Frames(1);
+    EXPECT_TRUE(p.puppet->muscles().empty());
+    EXPECT_FALSE(own) << "the body it made is gone";
+    EXPECT_FALSE(foreign.IsDestroyed());
+}

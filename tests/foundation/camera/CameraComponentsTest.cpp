@@ -90,6 +90,15 @@ TEST(SpherecastNearestTest, CollectsTheCollidersAroundIt) {
     const auto& found = probe.colliders();
     EXPECT_NE(std::find(found.begin(), found.end(), &near), found.end());
     EXPECT_EQ(std::find(found.begin(), found.end(), &far), found.end());
+
+    // Moved away, the query finds nothing and the old entry stays; destroyed, it reads empty
+    // instead of pointing at freed memory.
+    probe.transform().SetPosition(Vector3(0, 50, 0));
+    world.Frames(1);
+    ASSERT_EQ(found[0], &near);
+    Object::Destroy(&near.gameObject());
+    world.Frames(1);
+    EXPECT_EQ(found[0].get(), nullptr);
 }
 
 TEST(DropRigidbodyTest, PlacesTheCopyAfterAStepAndLetsItFallTwoFramesLater) {

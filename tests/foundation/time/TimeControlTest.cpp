@@ -59,6 +59,41 @@ TEST(TimescaleControllerTest, ApplyOnEnableHoldsItsRequestWhileEnabled) {
     EXPECT_TRUE(delayed.isApplied());
 }
 
+TEST(TimescaleControllerTest, ApplyOnEnableOwnsOneRequestPerEnable) {
+    TestWorld world;
+    GameObject& object = world.Create("slowdown");
+    object.SetActive(false);
+    auto& slow = object.AddComponent<ApplyTimescaleOnEnable>();
+    slow._value = 0.5f;
+    slow._delayMS = 200;
+    object.SetActive(true);
+
+    // Disabled before the delay ends: the request is never made.
+    world.Seconds(0.1f);
+    slow.SetEnabled(false);
+    world.Seconds(0.5f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << "not left slowed for good";
+    EXPECT_FALSE(slow.isApplied());
+
+    // A full enable makes and withdraws its own request...
+    slow.SetEnabled(true);
+    world.Seconds(0.5f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
+    slow.SetEnabled(false);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+
+    // ...and a later short enable withdraws nothing of another party's equal request.
+    TimescaleController::AddOverrideS(0.5f);
+    slow.SetEnabled(true);
+    world.Seconds(0.05f);
+    slow.SetEnabled(false);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f) << "the other party's request still holds";
+    world.Seconds(0.5f);
+    EXPECT_EQ(TimescaleController::Overrides().size(), 1u);
+    TimescaleController::RemoveOverrideS(0.5f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
 TEST(TimersHelperTest, SharedWaitsAndTexts) {
     EXPECT_EQ(Korvane::TimersHelper::NumberStrings[0], "00");
     EXPECT_EQ(Korvane::TimersHelper::NumberStrings[7], "07");

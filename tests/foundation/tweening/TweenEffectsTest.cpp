@@ -93,6 +93,24 @@ TEST(TweenRotatorTest, AddsTheAnglesAboutItsOwnAxesAfterTheDelay) {
     EXPECT_NEAR(Quaternion::Angle(object.transform().localRotation(), expected), 0, 0.05f);
 }
 
+TEST(TweenRotatorTest, DestroyingTheRotatorMidTweenEndsItsTween) {
+    testing::TestWorld world;
+    GameObject& door = world.Create("Door");
+    GameObject& lever = world.Create("Lever");
+    auto& rotator = lever.AddComponent<TweenRotator>();
+    rotator._t = Ref<Transform>(&door.transform());
+    rotator._angle = Vector3(0, 90, 0);
+    rotator._duration = 1;
+    rotator.Play();
+    world.Seconds(0.3f);
+    const Quaternion halfway = door.transform().localRotation();
+    EXPECT_GT(Quaternion::Angle(halfway, Quaternion::identity), 1.0f);
+    Object::Destroy(&lever);
+    world.Seconds(1.0f); // the sanitizers catch a read of the freed rotator here
+    EXPECT_NEAR(Quaternion::Angle(door.transform().localRotation(), halfway), 0, 0.5f)
+        << "the door stops where it was when the rotator went";
+}
+
 TEST(TweenParticlesEmissionTest, ResetNeedsTheRateReadOnWake) {
     testing::TestWorld world;
     GameObject& object = world.Create("Smoke");
