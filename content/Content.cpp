@@ -8,6 +8,7 @@
 #include "content/Level.h"
 #include "content/Player.h"
 #include "content/Skins.h"
+#include "content/Weapons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -125,6 +126,7 @@ void RegisterAll() {
     SetUpLayers();
     RegisterSkins();
     RegisterLegs();
+    RegisterWeapons();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);

@@ -6,6 +6,8 @@ namespace content {
 
 // The physics layers of the game scene.
 inline constexpr int kDefaultLayer = 0;
+inline constexpr int kGrabbedLayer = 1;  // what the grab hand carries
+inline constexpr int kPlayAreaLayer = 4; // enabled play-area volumes: never grabbed
 inline constexpr int kPlayerLayer = 8;   // the character's capsule
 inline constexpr int kRailLayer = 9;     // rail colliders: only the rail probe finds them
 inline constexpr int kBoneLayer = 10;    // ragdoll bones of the player's skin

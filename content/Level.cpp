@@ -3,6 +3,7 @@
 #include "character/PlayerTP.h"
 #include "character/Rail.h"
 #include "content/Layers.h"
+#include "content/Weapons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
@@ -277,6 +278,7 @@ void BuildLevel() {
     BuildRail(level, colours);
     BuildProps(level, colours);
     BuildSpawnPoints(level);
+    BuildRange(level);
 }
 
 void SetUpLayers() {

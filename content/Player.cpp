@@ -18,6 +18,7 @@
 #include "character/ToggleCharacterController.h"
 #include "content/Layers.h"
 #include "content/Level.h"
+#include "content/Weapons.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/InputAxisController.h"
 #include "engine/camera/PositionComposer.h"
@@ -242,6 +243,8 @@ GameObject& BuildPlayer() {
     auto& input = rig.AddComponent<CharacterInput>();
     input._characterController = Ref<CharacterController>(&character);
     input._ragdollController = Ref<RagdollController>(&ragdoll);
+
+    AddWeaponSlot(rig, health, character);
 
     auto& teleport = rig.AddComponent<PlayerTP>();
     teleport._controllerRB = Ref<Rigidbody>(character.rigidbody());
