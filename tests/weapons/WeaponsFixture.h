@@ -45,7 +45,8 @@ public:
     }
     int Count(const std::string& call) const {
         int n = 0;
-        for (const std::string& c : calls) n += c == call;
+        for (const std::string& c : calls)
+            n += c == call;
         return n;
     }
 };
@@ -85,7 +86,8 @@ public:
         world.input();
         Template::Register("Slot.Recording", [](GameObject& root) {
             auto& weapon = root.AddComponent<RecordingWeapon>();
-            weapon.AimTransform = Ref<Transform>(&GameObject::Create("Muzzle", &root.transform()).transform());
+            weapon.AimTransform =
+                Ref<Transform>(&GameObject::Create("Muzzle", &root.transform()).transform());
         });
         Template::Register("Slot.Crate", [](GameObject&) {});
         auto db = std::make_unique<InventoryDB>();
@@ -135,8 +137,12 @@ public:
     }
 
     RecordingWeapon* right() const { return dynamic_cast<RecordingWeapon*>(slot->Weapon.get()); }
-    WeaponData& Data(const char* id) const { return *dynamic_cast<WeaponData*>(InventoryController::GetItemDataS(id)); }
-    std::string Stored() const { return Prefs::GetString(CharacterWeaponController::_equipedWeapon, "<none>"); }
+    WeaponData& Data(const char* id) const {
+        return *dynamic_cast<WeaponData*>(InventoryController::GetItemDataS(id));
+    }
+    std::string Stored() const {
+        return Prefs::GetString(CharacterWeaponController::_equipedWeapon, "<none>");
+    }
 
     void Press() { world.input().Press("<Keyboard>/leftCtrl"); }
     void Release() { world.input().Release("<Keyboard>/leftCtrl"); }
