@@ -25,18 +25,18 @@ inline constexpr const char* kRifleTemplate = "Rifle";
 inline constexpr const char* kShotgunTemplate = "Shotgun";
 inline constexpr const char* kAkimboPistolTemplate = "AkimboPistol";
 
-// The shooting range south of the start: what stands where.
+// The shooting range just south of the start, seen by turning round (or from the firing
+// point, looking north the way the game starts).
 struct RangeLayout {
-    // Where a player stands to face the range (north, the way the game starts looking).
-    static constexpr engine::Vector3 kFiringPoint{0, 1, -20};
+    static constexpr engine::Vector3 kFiringPoint{0, 1, -14};
     static constexpr std::array<engine::Vector3, 3> kDummies{
-        engine::Vector3(0, 0, -13), engine::Vector3(-4, 0, -12), engine::Vector3(4, 0, -12)};
+        engine::Vector3(0, 0, -5), engine::Vector3(-4, 0, -5.5f), engine::Vector3(4, 0, -5.5f)};
     static constexpr std::array<engine::Vector3, 4> kBreakables{
-        engine::Vector3(-8, 0.5f, -12), engine::Vector3(8, 0.5f, -12), engine::Vector3(-2, 0.5f, -9),
-        engine::Vector3(2, 0.6f, -9)};
+        engine::Vector3(-8, 0.5f, -5), engine::Vector3(8, 0.5f, -5), engine::Vector3(-2, 0.5f, -3),
+        engine::Vector3(2, 0.6f, -3)};
     static constexpr std::array<engine::Vector3, 5> kLooseProps{
-        engine::Vector3(-2, 0.3f, -17), engine::Vector3(2, 0.3f, -17), engine::Vector3(-3.5f, 0.3f, -16),
-        engine::Vector3(3.5f, 0.25f, -16), engine::Vector3(0, 0.3f, -15.5f)};
+        engine::Vector3(-6, 0.3f, -3), engine::Vector3(6, 0.3f, -3), engine::Vector3(-5, 0.3f, -2),
+        engine::Vector3(5, 0.25f, -2), engine::Vector3(-7, 0.3f, -1.5f)};
     static constexpr int kDummyHealth = 120;
     static constexpr int kBreakableHealth = 60;
 };
