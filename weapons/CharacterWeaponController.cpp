@@ -22,6 +22,9 @@
 namespace Korvane {
 
 void CharacterWeaponController::WakeSlot() {
+    _startMaking = [](CharacterWeaponController& slot, WeaponData& data, bool callEvent) {
+        slot.MakeWeapon(&data, callEvent).Forget(&slot);
+    };
     WakeDriver();
     GameControls = &InputProvider::GameControls();
     if (Health* health = _health.get()) {

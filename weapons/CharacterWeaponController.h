@@ -5,6 +5,7 @@
 #include "engine/async/Task.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "foundation/Korvane.h"
 #include "weapons/AbstractWeapon.h"
@@ -56,7 +57,11 @@ public:
     // Starts making the weapon and putting it into the current skin's hands; with
     // `callEvent`, OnWeaponCreated follows once it is there.
     virtual void CreateAndChangeWeapon(WeaponData& weaponData, bool callEvent) {
-        MakeWeapon(&weaponData, callEvent).Forget(this);
+        if (_startMaking) {
+            _startMaking(*this, weaponData, callEvent);
+        } else {
+            Log::Warning("The weapon slot never woke: no weapon is made");
+        }
     }
 
     void Awake() override { WakeSlot(); }
@@ -75,6 +80,11 @@ public:
     void AimToggled(bool flag);
 
 protected:
+    // How the weapons library starts making a weapon; set when a slot wakes. The call goes
+    // through this pointer so that the character's code, which reaches the slot through
+    // this header, never refers to the weapons library (not even by an inlined call).
+    static inline void (*_startMaking)(CharacterWeaponController&, WeaponData&, bool) = nullptr;
+
     void WakeSlot();
     void ReleaseSlot();
     void RestoreStoredWeapon();
