@@ -5,6 +5,8 @@
 #include "engine/physics/Physics.h"
 #include "foundation/Korvane.h"
 
+#include <vector>
+
 namespace engine {
 class Template;
 }
@@ -14,16 +16,17 @@ namespace Korvane {
 class AbstractWeapon;
 
 // Impact marks: a decal and impact particles where a ray hits static scenery; hits on
-// moving bodies get neither. Copies come from the object pool and go back after their
-// lifetime, so a long fight does not pile them up.
+// moving bodies get neither. Each caster keeps a ring of its own copies and moves the oldest
+// to each new hit, so a long fight neither piles marks up nor makes and frees objects.
 class DecalCast : public Component {
 public:
     const Template* DecalTemplate = nullptr;
     // May be none.
     const Template* ImpactParticles = nullptr;
     Ref<AbstractWeapon> _weapon;
-    float _decalLifetime = 8;
-    float _impactLifetime = 1;
+    // How many marks and impact effects of this weapon show at once.
+    int _decalCount = 24;
+    int _impactCount = 4;
 
     void Start() override;
     void OnDestroy() override;
@@ -31,8 +34,15 @@ public:
     void SpawnDecal(const RaycastHit& hit);
 
 private:
+    // The next copy of `prefab` in `ring`: a new one until the ring is full, then the oldest.
+    GameObject& Next(const Template& prefab, std::vector<Ref<GameObject>>& ring, int& next, int size);
+
     Connection _hit;
     Ref<AbstractWeapon> _subscribed;
+    std::vector<Ref<GameObject>> _decals;
+    std::vector<Ref<GameObject>> _impacts;
+    int _nextDecal = 0;
+    int _nextImpact = 0;
 };
 
 } // namespace Korvane

@@ -159,10 +159,18 @@ TEST_F(ShotVisuals, DecalsAndImpactsGoOnStaticSceneryOnly) {
     world.world().FindObjectsOfType(found);
     EXPECT_EQ(found[0]->projectionTarget(), &wall);
     EXPECT_NEAR(found[0]->transform().position().z, 4.9f, 0.01f);
-    gun->AimTransform->SetRotation(Quaternion::Euler(0, 180, 0));
-    gun->_shotTime = 0;
+    // A ring of two marks: the third hit moves the oldest.
+    decals._decalCount = 2;
+    gun->AimTransform->SetPosition(Vector3(1, 1, 0));
     gun->ShootFragments(0, 1);
-    EXPECT_EQ(count(), 1u) << "nothing on a moving body";
+    gun->AimTransform->SetPosition(Vector3(-1, 1, 0));
+    gun->ShootFragments(0, 1);
+    EXPECT_EQ(count(), 2u);
+    EXPECT_NEAR(found[0]->transform().position().x, -1, 0.01f);
+
+    gun->AimTransform->SetRotation(Quaternion::Euler(0, 180, 0));
+    gun->ShootFragments(0, 1);
+    EXPECT_EQ(count(), 2u) << "nothing on a moving body";
 }
 
 } // namespace
