@@ -2,6 +2,9 @@
 // what a hit damages and pushes, and the shotgun's fragments.
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/feedback/FeedbackEntries.h"
+#include "engine/feedback/FeedbackPlayer.h"
+#include "engine/ik/HitReaction.h"
 #include "health/HealthWithArmor.h"
 #include "health/RagdollController.h"
 #include "health/RagdollPart.h"
@@ -241,6 +244,51 @@ TEST_F(Hitscan, FiveShotgunFragmentsOnOneBodyDealFiveTimesTheDamageFromOneShot) 
     EXPECT_EQ(sources, 5);
     shotgun.HitHold();
     EXPECT_EQ(shots, 1) << "through the gate";
+}
+
+TEST_F(Hitscan, AFragmentOnABodyWithAHitReactionMakesItFlinchWithAFifthOfTheImpulse) {
+    auto& shotgun = MakeGun<HitscanShotgun>(1, 5);
+    GameObject& target = world.Create("Target");
+    auto& reaction = target.AddComponent<HitReaction>();
+    reaction.forceForFullReaction = 100;
+    GameObject& box = Box(3, false);
+    box.transform().SetParent(&target.transform());
+    HitReaction::HitPoint point;
+    point.collider = Ref<Component>(box.GetComponent<BoxCollider>());
+    reaction.hitPoints.push_back(point);
+    world.Frames(1);
+    EXPECT_FALSE(reaction.inProgress());
+    shotgun.ShootFragments(0, 1);
+    EXPECT_TRUE(reaction.inProgress());
+}
+
+TEST_F(Hitscan, PlayFeedbacksIsTheMuzzlePartOfAShotWithoutARay) {
+    GameObject& object = world.Create("Gun");
+    object.SetActive(false);
+    auto& gun = object.AddComponent<HitscanWeapon>();
+    Transform& muzzle = world.Create("Muzzle", &object.transform()).transform();
+    muzzle.SetLocalPosition(Vector3(0, 1, 0.5f));
+    gun.AimTransform = Ref<Transform>(&muzzle);
+    auto& flash = world.Create("Flash", &object.transform()).AddComponent<FeedbackPlayer>();
+    flash.Add<FeedbackPause>().seconds = 1;
+    gun._onShootFeedback = Ref<FeedbackPlayer>(&flash);
+    int shoots = 0;
+    gun.OnShoot.Add([&](Vector3, Quaternion) { ++shoots; });
+    gun.OnTracerCasted().Add([this](Vector3 from, Vector3 to) { tracers.emplace_back(from, to); });
+    object.SetActive(true);
+    world.Frames(1);
+    EXPECT_EQ(flash.transform().parent(), nullptr) << "the muzzle effect stays in the world";
+    object.transform().SetPosition(Vector3(3, 0, 0));
+    gun.PlayFeedbacks();
+    EXPECT_EQ(shoots, 1);
+    EXPECT_TRUE(flash.isPlaying());
+    EXPECT_TRUE(VectorNear(flash.transform().position(), Vector3(3, 1, 0.5f)));
+    world.Frames(2);
+    EXPECT_TRUE(tracers.empty()) << "no ray";
+    Ref<FeedbackPlayer> kept(&flash);
+    Object::Destroy(object);
+    world.Frames(1);
+    EXPECT_FALSE(kept) << "goes with the gun";
 }
 
 } // namespace
