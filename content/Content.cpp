@@ -106,6 +106,7 @@ void BuildGameScene() {
     auto& inventory = registry.AddComponent<Korvane::InventoryController>();
     for (Korvane::InventoryDB* db : ItemDatabases())
         inventory._collections.emplace_back(db);
+    inventory._defaultWeapon = Template::Find(kGrabHandTemplate);
     registry.SetActive(true);
 
     BuildLevel();
