@@ -48,7 +48,10 @@ void AbstractWeaponController::Listen() {
 
 void AbstractWeaponController::StopListening() {
     if (!_listening) return;
-    if (GameControls.get()) GameControls.get()->Player().Hit().performed.Remove(_hitPerformed);
+    // The shared controls may already be gone when the world shuts down.
+    ::Korvane::GameControls* controls = GameControls.get();
+    if (controls && InputProvider::HasGameControls() && controls == &InputProvider::GameControls())
+        controls->Player().Hit().performed.Remove(_hitPerformed);
     _hitPerformed = {};
     _listening = false;
 }
