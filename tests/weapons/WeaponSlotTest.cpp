@@ -59,12 +59,16 @@ TEST(WeaponSlot, EveryChangeClearsTheOldWeaponStoresTheNewOneAndRaisesTheEvents)
         ++clears;
         EXPECT_TRUE(first) << "raised before the old weapon goes";
     });
-    w.slot->OnWeaponSelected.Add([&](AbstractWeapon* a, AbstractWeapon*) { selected.push_back(a); });
     auto* old = w.right();
+    bool oldDeselected = false;
+    w.slot->OnWeaponSelected.Add([&](AbstractWeapon* a, AbstractWeapon*) {
+        selected.push_back(a);
+        oldDeselected = old->deselected; // it goes at the end of the frame
+    });
     w.slot->CreateAndChangeWeapon(w.Data("rifle"), true);
     w.world.Frames(1);
     EXPECT_EQ(clears, 1);
-    EXPECT_TRUE(old->deselected);
+    EXPECT_TRUE(oldDeselected);
     EXPECT_FALSE(first) << "destroyed";
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0], w.slot->Weapon.get());
