@@ -13,6 +13,7 @@
 #include "content/LevelMechanisms.h"
 #include "content/Player.h"
 #include "content/Skins.h"
+#include "content/Weapons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -113,6 +114,7 @@ void BuildGameScene() {
     auto& inventory = registry.AddComponent<Korvane::InventoryController>();
     for (Korvane::InventoryDB* db : ItemDatabases())
         inventory._collections.emplace_back(db);
+    inventory._defaultWeapon = Template::Find(kGrabHandTemplate);
     registry.SetActive(true);
 
     BuildLevel();
@@ -139,6 +141,7 @@ void RegisterAll() {
     SetUpLayers();
     RegisterSkins();
     RegisterLegs();
+    RegisterWeapons();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);

@@ -3,6 +3,7 @@
 #include "character/locomotion/Rail.h"
 #include "character/player/CharSpawnPoints.h"
 #include "content/Layers.h"
+#include "content/Weapons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
@@ -277,6 +278,7 @@ void BuildLevel() {
     BuildRail(level, colours);
     BuildProps(level, colours);
     BuildSpawnPoints(level);
+    BuildRange(level);
 }
 
 void SetUpLayers() {

@@ -24,6 +24,7 @@
 #include "content/Layers.h"
 #include "content/Level.h"
 #include "content/Skins.h"
+#include "content/Weapons.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/InputAxisController.h"
 #include "engine/camera/PositionComposer.h"
@@ -307,6 +308,8 @@ GameObject& BuildPlayer() {
     auto& input = rig.AddComponent<CharacterInput>();
     input._characterController = Ref<CharacterController>(&character);
     input._ragdollController = Ref<RagdollController>(&ragdoll);
+
+    AddWeaponSlot(rig, health, character);
 
     auto& teleport = rig.AddComponent<PlayerTP>();
     teleport._controllerRB = Ref<Rigidbody>(character.rigidbody());

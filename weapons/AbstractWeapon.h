@@ -7,7 +7,9 @@
 #include "engine/core/Transform.h"
 #include "engine/core/Vector.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "foundation/Korvane.h"
+#include "weapons/ITracered.h"
 
 namespace Korvane {
 
@@ -15,7 +17,9 @@ class CharacterWeaponController;
 
 // The base of every weapon template: what the weapon driver calls on it and what the aim
 // layer and the weapon slot read from it. The guns fill in the calls.
-class AbstractWeapon : public AbstractItem {
+// Every virtual is defined here, so the class has no key function: the character's type
+// lookups of weapons need nothing from the weapons library.
+class AbstractWeapon : public AbstractItem, public ITracered {
 public:
     // Origin and direction of every shot: rays start at its position along its forward axis.
     Ref<Transform> AimTransform;
@@ -28,12 +32,20 @@ public:
     float AimRotation = -45;
     // Once per shot, at the aim transform's pose.
     Event<Vector3, Quaternion> OnShoot;
+    // Once per ray that hits something.
+    Event<const RaycastHit&> OnHit;
+
+    // Once per ray, from its start to its hit point or its miss point.
+    Event<Vector3, Vector3>& OnTracerCasted() override { return _onTracerCasted; }
 
     virtual void HitStart() {}
     virtual void HitHold() {}
     virtual void HitIterrupt() { HitEnd(); }
     virtual void HitEnd() {}
     virtual void Setup(CharacterWeaponController&) {}
+
+private:
+    Event<Vector3, Vector3> _onTracerCasted;
 };
 
 } // namespace Korvane

@@ -29,7 +29,29 @@ void HitReaction::SetIK(BipedIK* ik) {
     _postSolve = Subscription(ik->onPostSolve, ik->onPostSolve.Add(this, [this] { TurnBones(); }), ik);
 }
 
+void HitReaction::Start() {
+    if (!onlyIKUser) return;
+    _checkAt = Time::time() + 1;
+    _checkPending = true;
+}
+
+void HitReaction::Update() {
+    if (!_checkPending || Time::time() < _checkAt) return;
+    _checkPending = false;
+    if (Time::time() > _ikEndTime) {
+        if (BipedIK* solver = _ik.get()) solver->SetEnabled(false);
+    }
+}
+
 void HitReaction::Hit(const Component& collider, const Vector3& force, const Vector3& point) {
+    if (onlyIKUser) {
+        if (BipedIK* solver = _ik.get()) solver->SetEnabled(true);
+        _ikEndTime = Time::time() + 1;
+        if (!_checkPending) {
+            _checkAt = Time::time() + 1;
+            _checkPending = true;
+        }
+    }
     for (size_t i = 0; i < hitPoints.size(); ++i) {
         if (hitPoints[i].collider.get() != &collider) continue;
         std::erase_if(_active, [i](const Active& a) { return a.point == i; });

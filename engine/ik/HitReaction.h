@@ -50,8 +50,14 @@ public:
     void Hit(const Component& collider, const Vector3& force, const Vector3& point);
     float forceForFullReaction = 1;
     bool inProgress() const;
+    // This component is the only user of its full-body IK: the IK is switched on by each hit
+    // and off again by a check 1 s (scaled time) after start or after a hit, when that
+    // check finds the last hit more than 1 s old. A hit during a pending check schedules none.
+    bool onlyIKUser = false;
 
     void Awake() override;
+    void Start() override;
+    void Update() override;
 
 private:
     struct Active {
@@ -67,6 +73,9 @@ private:
     Ref<BipedIK> _ik;
     Subscription _preSolve, _postSolve;
     std::vector<Active> _active;
+    float _ikEndTime = 0;
+    float _checkAt = 0;
+    bool _checkPending = false;
 };
 
 } // namespace engine

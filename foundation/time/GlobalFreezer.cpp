@@ -43,6 +43,17 @@ void GlobalFreezer::UnfreezeS() {
     OnUnfreeze->Invoke();
 }
 
+void GlobalFreezer::SetUnfreezeData(Rigidbody& body, RbUnfreezeData data) {
+    if (!_isFreezed) return;
+    for (auto& [recorded, old] : _rbDataMap.get()) {
+        if (recorded.get() == &body) {
+            old = data;
+            return;
+        }
+    }
+    _rbDataMap->emplace_back(Ref<Rigidbody>(&body), data);
+}
+
 void GlobalFreezer::ToggleFreeze() {
     if (_isFreezed) {
         UnfreezeS();

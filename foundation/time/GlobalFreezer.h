@@ -23,6 +23,9 @@ public:
     static void FreezeShortcutS();
     static void UnfreezeS();
     static void ToggleFreeze();
+    // While frozen: what the unfreeze gives `body` back (a body a tool let go of during the
+    // freeze must not stay kinematic). Does nothing while the world runs.
+    static void SetUnfreezeData(engine::Rigidbody& body, RbUnfreezeData data);
 
     static constexpr int kCharacterLayer = 8;
 

@@ -6,6 +6,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
+#include <filesystem>
 #include <fmt/format.h>
 #include <map>
 #include <string>
@@ -31,8 +32,10 @@ std::shared_ptr<Sprite> ItemIcons::Get(std::string_view name) {
     std::shared_ptr<Sprite> sprite;
     if (!PlainName(name)) {
         Log::Warning(fmt::format("Item icon \"{}\" is not a plain file name; no icon", name));
-    } else if (auto texture =
-                   Texture::Load(Paths::ResourcesPath() / "icons" / (std::string(name) + ".png"))) {
+    } else if (const auto file = Paths::ResourcesPath() / "icons" / (std::string(name) + ".png");
+               !std::filesystem::exists(file)) {
+        Log::Warning(fmt::format("Item icon \"{}\" has no file icons/{}.png; no icon", name, name));
+    } else if (auto texture = Texture::Load(file)) {
         sprite = Sprite::Create(texture);
         sprite->SetName(name);
     } else {

@@ -34,7 +34,8 @@ TEST(Level, SolidGeometryIsStaticPropsMoveAndThePitKills) {
             collider->transform().root().gameObject().name() == "LevelMechanisms")
             continue;
         SCOPED_TRACE(collider->gameObject().name());
-        if (collider->GetComponent<Rigidbody>()) {
+        // A collider of a body (its own or one above, as a ragdoll's feet) moves with it.
+        if (collider->attachedRigidbody()) {
             EXPECT_FALSE(collider->gameObject().isStatic()) << "a prop moves";
             ++props;
         } else if (collider->isTrigger()) {

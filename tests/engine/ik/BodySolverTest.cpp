@@ -170,3 +170,26 @@ TEST(HitReactionTest, AHitOnAKnownColliderPushesItsEffectorsAlongTheForce) {
     EXPECT_FALSE(reaction.inProgress());
     EXPECT_LT(Vector3::Distance(rig.hips->position(), hips), 1e-4f);
 }
+
+TEST(HitReactionTest, AsTheOnlyUserOfItsIKItSwitchesTheIKOnAtEachHitAndOffWhenTheCheckFindsTheHitOld) {
+    TestWorld world;
+    BipedRig rig = BipedRig::Make(world);
+    rig.character->SetActive(false);
+    BipedIK& body = rig.character->AddComponent<BipedIK>();
+    body.SetReferences(BipedReferences::FindByNames(rig.root()));
+    HitReaction& reaction = rig.character->AddComponent<HitReaction>();
+    reaction.onlyIKUser = true;
+    Component& part = rig.chest->gameObject().AddComponent<Component>();
+    rig.character->SetActive(true);
+    world.Seconds(1.1f);
+    EXPECT_FALSE(body.enabled()) << "the check scheduled at start";
+
+    reaction.Hit(part, Vector3(0, 0, 1), rig.chest->position());
+    EXPECT_TRUE(body.enabled());
+    world.Seconds(0.5f);
+    reaction.Hit(part, Vector3(0, 0, 1), rig.chest->position()); // during the pending check
+    world.Seconds(0.6f);
+    EXPECT_TRUE(body.enabled()) << "the check came before the later hit was 1 s old";
+    world.Seconds(1.5f);
+    EXPECT_TRUE(body.enabled()) << "no second check was scheduled";
+}
