@@ -1,5 +1,7 @@
 #include "content/Ads.h"
 
+#include "content/Items.h"
+
 #include "character/inventory/InventoryController.h"
 #include "character/inventory/InventoryDB.h"
 #include "engine/core/GameObject.h"
@@ -93,16 +95,19 @@ Text& Caption(Transform& parent, std::string_view text, float size, Color color 
     return Label(object, text, size, color);
 }
 
-// The records not available by default, weapons first.
+// The records not available by default, weapons first. Read from the databases themselves:
+// the registry wakes only once the scene is built.
 std::vector<Korvane::AbstractItemData*> LockedItems() {
     std::vector<Korvane::AbstractItemData*> weapons, others;
-    Korvane::InventoryController* registry = Korvane::InventoryController::Instance();
-    if (!registry) return {};
-    for (auto& [id, record] : registry->ItemsData) {
-        if (record->IsDefaultAvailable || !record->ItemTemplate || !record->ItemTemplate->valid()) continue;
-        const bool weapon =
-            World::Current().Prototype(*record->ItemTemplate).GetComponent<Korvane::AbstractWeapon>();
-        (weapon ? weapons : others).push_back(record);
+    for (Korvane::InventoryDB* db : ItemDatabases()) {
+        for (auto& record : db->Items) {
+            if (!record || record->IsDefaultAvailable || !record->ItemTemplate ||
+                !record->ItemTemplate->valid())
+                continue;
+            const bool weapon =
+                World::Current().Prototype(*record->ItemTemplate).GetComponent<Korvane::AbstractWeapon>();
+            (weapon ? weapons : others).push_back(record.get());
+        }
     }
     weapons.insert(weapons.end(), others.begin(), others.end());
     return weapons;

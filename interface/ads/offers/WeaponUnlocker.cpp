@@ -1,10 +1,11 @@
 #include "interface/ads/offers/WeaponUnlocker.h"
 
-#include "character/inventory/AbstractItem.h"
-#include "character/player/CharacterInput.h"
-#include "character/inventory/ItemsUnlocker.h"
 #include "character/equipment/LegsController.h"
 #include "character/equipment/LegsImplant.h"
+#include "character/inventory/AbstractItem.h"
+#include "character/inventory/InventoryController.h"
+#include "character/inventory/ItemsUnlocker.h"
+#include "character/player/CharacterInput.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "foundation/data/AnalyticsSender.h"
@@ -25,8 +26,14 @@ bool IsToolGun(const GameObject&) {
 
 AbstractItemData* WeaponUnlocker::RecordOf(const Template* item) {
     if (!item || !item->valid()) return nullptr;
-    auto* component = World::Current().Prototype(*item).GetComponent<AbstractItem>();
-    return component ? component->Data : nullptr;
+    if (auto* component = World::Current().Prototype(*item).GetComponent<AbstractItem>();
+        component && component->Data)
+        return component->Data;
+    // Prototypes are not given their record; the registry knows which record makes the template.
+    if (InventoryController* registry = InventoryController::Instance())
+        for (auto& [id, record] : registry->ItemsData)
+            if (record && record->ItemTemplate == item) return record;
+    return nullptr;
 }
 
 bool WeaponUnlocker::Equip(const Template* item, AbstractItemData& record) {
