@@ -2,6 +2,7 @@
 
 #include "character/InventoryController.h"
 #include "character/ItemsUnlocker.h"
+#include "content/Bots.h"
 #include "content/Items.h"
 #include "content/Layers.h"
 #include "content/Legs.h"
@@ -109,6 +110,7 @@ void BuildGameScene() {
 
     BuildLevel();
     BuildPlayer();
+    BuildBots();
     BuildDarkCanvas();
 }
 
@@ -125,6 +127,7 @@ void RegisterAll() {
     SetUpLayers();
     RegisterSkins();
     RegisterLegs();
+    RegisterBots();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);

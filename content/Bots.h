@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/core/Vector.h"
+#include "engine/physics/LayerMask.h"
+
+#include <array>
+
+namespace content {
+
+// The bots' physics layers: the hovering body, and the ragdoll bones (which the body of
+// its own bot never touches).
+inline constexpr int kBotLayer = 13;
+inline constexpr int kBotBoneLayer = 14;
+
+// The bot templates: two walkers of different size and colour that the pool spawns, and
+// a buildable bot that the population controller makes when bots die.
+inline constexpr const char* kBotGrey = "BotGrey";
+inline constexpr const char* kBotOrange = "BotOrange";
+inline constexpr const char* kBuildableBot = "BuildableBot";
+
+struct BotLayout {
+    // Where the bots wander and flee to, away from the player's start.
+    static constexpr std::array<engine::Vector3, 10> kAttentionPoints{
+        engine::Vector3(-22, 0, -12),  engine::Vector3(22, 0, -12), engine::Vector3(-24, 0, 8),
+        engine::Vector3(24, 0, 8),     engine::Vector3(-22, 0, 30), engine::Vector3(22, 0, 30),
+        engine::Vector3(-16, 0, 50),   engine::Vector3(16, 0, 50),  engine::Vector3(0, 0, 54),
+        engine::Vector3(-12, 2, 11.5f)};
+    // Where the autospawner and the population controller put new bots.
+    static constexpr std::array<engine::Vector3, 4> kSpawnPoints{
+        engine::Vector3(-20, 0, -8), engine::Vector3(20, 0, -8), engine::Vector3(-18, 0, 44),
+        engine::Vector3(18, 0, 44)};
+    static constexpr int kMaxBots = 10;
+    static constexpr int kMinimumBots = 5;
+    // At the cap minus the autospawner's minimum: together they stay under the cap.
+    static constexpr int kTargetPopulation = kMaxBots - kMinimumBots;
+};
+
+// What the hover stands on: the level and its props, not bodies of bots or the player.
+engine::LayerMask BotGroundLayers();
+
+// Registers the bot templates.
+void RegisterBots();
+// Builds the scene's crowd keepers into the open scene: attention points, spawn points,
+// the cap, the autospawner and the population controller.
+void BuildBots();
+
+} // namespace content
