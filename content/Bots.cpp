@@ -76,9 +76,13 @@ public:
 void SetUpBotLayers() {
     LayerMask::SetLayerName(kBotLayer, "Bots");
     LayerMask::SetLayerName(kBotBoneLayer, "BotBones");
-    // The body floats on its ray: it never rests on the level, nor on its own bones.
+    // The body floats on its ray: it never rests on the level, nor on its own bones. Thrown
+    // props and bodies pass it and strike the bones, which knock the bot over; the player
+    // and other bots meet the body itself.
     Physics::IgnoreLayerCollision(kBotLayer, kBotBoneLayer);
     Physics::IgnoreLayerCollision(kBotLayer, kDefaultLayer);
+    Physics::IgnoreLayerCollision(kBotLayer, kPropLayer);
+    Physics::IgnoreLayerCollision(kBotLayer, kBoneLayer);
     Physics::IgnoreLayerCollision(kBotLayer, kRailLayer);
     Physics::IgnoreLayerCollision(kBotBoneLayer, kRailLayer);
 }

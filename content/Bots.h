@@ -31,8 +31,11 @@ struct BotLayout {
         engine::Vector3(18, 0, 44)};
     static constexpr int kMaxBots = 10;
     static constexpr int kMinimumBots = 5;
-    // At the cap minus the autospawner's minimum: together they stay under the cap.
-    static constexpr int kTargetPopulation = kMaxBots - kMinimumBots;
+    // Below the cap minus the autospawner's minimum. The refill counts bot objects woken (a
+    // bot back from the pool is not counted again) minus deaths, so with the full 5 it would
+    // replace every death at once with a new bot and the pool's bots would never come back;
+    // at 3 the pool brings the first dead back and new buildable bots join once the crowd thins.
+    static constexpr int kTargetPopulation = 3;
 };
 
 // What the hover stands on: the level and its props, not bodies of bots or the player.
