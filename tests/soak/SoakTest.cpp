@@ -7,6 +7,10 @@
 // KORVANE_SOAK_SECONDS sets the simulated time (5 minutes unless set), KORVANE_SOAK_SEED the
 // script's seed. scripts/soak runs it for an hour under the sanitizers.
 
+#include "actors/bots/BotBehaviour.h"
+#include "actors/bots/BotLimiter.h"
+#include "actors/bots/BotRagdollPart.h"
+#include "actors/bots/BotTreyPart.h"
 #include "character/CharacterController.h"
 #include "character/CharacterRagdollController.h"
 #include "character/InventoryController.h"
@@ -14,6 +18,7 @@
 #include "character/PlayerDeath.h"
 #include "character/PlayerTP.h"
 #include "character/Skin.h"
+#include "content/Bots.h"
 #include "content/Content.h"
 #include "content/Legs.h"
 #include "content/Level.h"
@@ -23,6 +28,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/PoolSystem.h"
+#include "health/ExplosionService.h"
 #include "health/Health.h"
 #include "tests/support/TestWorld.h"
 
@@ -169,6 +175,31 @@ public:
                                     residentAtFirstMinute >> 20, resident >> 20));
         }
         peakResident = std::max(peakResident, resident);
+        CheckCrowd();
+    }
+
+    // The bot crowd: the cap's list within the cap, the count (the list plus removals still
+    // pending) never below the list, every listed bot out in the world. Every tenth check a
+    // lethal blast goes off at the oldest bot, so the crowd keeps dying and coming back.
+    void CheckCrowd() {
+        using Bots::BotLimiter;
+        const auto& listed = BotLimiter::Bots();
+        const int count = BotLimiter::CurrentBotsCount.get();
+        if (static_cast<int>(listed.size()) > BotLimiter::MaxBotsCount.get() || count < 0 ||
+            count < static_cast<int>(listed.size()))
+            return Fail(fmt::format("{} bots listed and {} counted under a cap of {}", listed.size(), count,
+                                    BotLimiter::MaxBotsCount.get()));
+        for (const auto& bot : listed) {
+            if (bot && !bot->gameObject().activeInHierarchy())
+                return Fail(fmt::format("bot '{}' is listed but back in the pool", bot->gameObject().name()));
+        }
+        if (checks % 10 == 0 && !listed.empty() && listed.front()) {
+            const int bots =
+                LayerMask::Layer(content::kBotLayer).value | LayerMask::Layer(content::kBotBoneLayer).value;
+            ExplosionService::ExplodeInPostiton(listed.front()->transform().position() + Vector3::up, 3, bots,
+                                                4, 1000, ForceMode::VelocityChange);
+            ++blasts;
+        }
     }
 
     // Live objects of the scenes: the engine's prototypes (built once per template, the first
@@ -181,7 +212,11 @@ public:
             Transform* root = t;
             while (root->parent())
                 root = root->parent();
-            if (root->gameObject().name() == "[Prototypes]") ++prototypes;
+            // The bot crowd comes and goes on its own: its bots, their ragdolled hips and their
+            // debris are not the player's.
+            if (root->gameObject().name() == "[Prototypes]" || root->GetComponent<Bots::BotBehaviour>() ||
+                root->GetComponent<Bots::BotRagdollPart>() || root->GetComponent<BotTreyPart>())
+                ++prototypes;
         }
         return world.world().objectCount() - prototypes;
     }
@@ -331,7 +366,7 @@ public:
     std::map<std::string, size_t> baselines;
     size_t residentAtFirstMinute = 0;
     size_t peakResident = 0;
-    int respawns = 0, rides = 0, skinChanges = 0, legChanges = 0, checks = 0, stuckDeaths = 0;
+    int respawns = 0, rides = 0, skinChanges = 0, legChanges = 0, checks = 0, stuckDeaths = 0, blasts = 0;
     size_t checkedTransforms = 0, checkedBodies = 0;
 };
 
@@ -375,6 +410,7 @@ TEST_F(Soak, TheGameSceneHoldsItsInvariantsUnderALongScriptedSession) {
     for (const auto& [outfit, count] : baselines)
         outfits += fmt::format("{} objects wearing {}; ", count, outfit);
     std::printf("soak: %d deaths without a respawn\n", stuckDeaths);
+    std::printf("soak: %d blasts at the bot crowd\n", blasts);
     std::printf("soak: %d checks, the last over %zu transforms and %zu bodies; %s\n", checks,
                 checkedTransforms, checkedBodies, outfits.c_str());
     EXPECT_GT(respawns, 0);
