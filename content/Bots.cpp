@@ -49,8 +49,8 @@ struct BotLook {
     Color trim;
 };
 
-constexpr BotLook kGrey{kBotGrey, 1.8f, Color(0.5f, 0.56f, 0.64f, 1), Color(0.2f, 0.22f, 0.26f, 1)};
-constexpr BotLook kOrange{kBotOrange, 1.55f, Color(0.92f, 0.52f, 0.16f, 1), Color(0.35f, 0.2f, 0.1f, 1)};
+constexpr BotLook kGrey{kBotGrey, 1.8f, Color(0.55f, 0.6f, 0.68f, 1), Color(0.2f, 0.22f, 0.26f, 1)};
+constexpr BotLook kTeal{kBotTeal, 1.55f, Color(0.12f, 0.62f, 0.58f, 1), Color(0.06f, 0.25f, 0.24f, 1)};
 
 // The hover: the body rides 3 cm below its rest on a stiff, nearly critically damped spring.
 constexpr float kBodyMass = 50;
@@ -225,7 +225,7 @@ LayerMask BotGroundLayers() {
 void RegisterBots() {
     SetUpBotLayers();
     RegisterBot(kGrey, kBotGrey, false);
-    RegisterBot(kOrange, kBotOrange, false);
+    RegisterBot(kTeal, kBotTeal, false);
     RegisterBot(kGrey, kBuildableBot, true);
 }
 
@@ -249,7 +249,7 @@ void BuildBots() {
 
     auto& spawner = crowd.AddComponent<BotAutospawner>();
     spawner._minimumBots = BotLayout::kMinimumBots;
-    spawner.BotTemplates = {Template::Find(kBotGrey), Template::Find(kBotOrange)};
+    spawner.BotTemplates = {Template::Find(kBotGrey), Template::Find(kBotTeal)};
     spawner._spawnPoints = spawnPoints;
 
     auto& population = crowd.AddComponent<PopulationController>();

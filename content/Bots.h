@@ -15,19 +15,20 @@ inline constexpr int kBotBoneLayer = 14;
 // The bot templates: two walkers of different size and colour that the pool spawns, and
 // a buildable bot that the population controller makes when bots die.
 inline constexpr const char* kBotGrey = "BotGrey";
-inline constexpr const char* kBotOrange = "BotOrange";
+inline constexpr const char* kBotTeal = "BotTeal";
 inline constexpr const char* kBuildableBot = "BuildableBot";
 
 struct BotLayout {
-    // Where the bots wander and flee to, away from the player's start.
-    static constexpr std::array<engine::Vector3, 10> kAttentionPoints{
-        engine::Vector3(-22, 0, -12),  engine::Vector3(22, 0, -12), engine::Vector3(-24, 0, 8),
-        engine::Vector3(24, 0, 8),     engine::Vector3(-22, 0, 30), engine::Vector3(22, 0, 30),
-        engine::Vector3(-16, 0, 50),   engine::Vector3(16, 0, 50),  engine::Vector3(0, 0, 54),
-        engine::Vector3(-12, 2, 11.5f)};
-    // Where the autospawner and the population controller put new bots.
+    // Where the bots wander and flee to, around the level.
+    static constexpr std::array<engine::Vector3, 12> kAttentionPoints{
+        engine::Vector3(-22, 0, -12),   engine::Vector3(22, 0, -12), engine::Vector3(-24, 0, 8),
+        engine::Vector3(24, 0, 8),      engine::Vector3(-22, 0, 30), engine::Vector3(22, 0, 30),
+        engine::Vector3(-16, 0, 50),    engine::Vector3(16, 0, 50),  engine::Vector3(0, 0, 54),
+        engine::Vector3(-12, 2, 11.5f), engine::Vector3(-8, 0, 17),  engine::Vector3(9, 0, 19)};
+    // Where the autospawner and the population controller put new bots: one in sight of the
+    // start, the others at the level's corners.
     static constexpr std::array<engine::Vector3, 4> kSpawnPoints{
-        engine::Vector3(-20, 0, -8), engine::Vector3(20, 0, -8), engine::Vector3(-18, 0, 44),
+        engine::Vector3(4.5f, 0, 13), engine::Vector3(20, 0, -8), engine::Vector3(-18, 0, 44),
         engine::Vector3(18, 0, 44)};
     static constexpr int kMaxBots = 10;
     static constexpr int kMinimumBots = 5;
