@@ -1,7 +1,27 @@
 // The hover spring on its one ray, the destination range and the hand steering of a fall.
 #include "tests/actors/bots/BotFixture.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+// Every allocation of this test program is counted, so that a test can tell that a step
+// allocates nothing.
+namespace {
+std::atomic<long> gAllocations{0};
+}
+void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace Korvane::Bots::testing {
 namespace {
@@ -83,6 +103,21 @@ TEST_F(Hover, OnAMovingBodyTheDamperWorksOnTheRelativeSpeedAndTheBodyIsPushedWit
     const float spring = 0.1f * kSpring;
     EXPECT_NEAR(bot._rigidbody->velocity().y - -1.0f, (spring / kMass - kG) * kStep, 0.02f);
     EXPECT_NEAR(deck.velocity().y - -1.0f, -0.1f * spring / 100 * kStep, 0.005f) << "a tenth of the spring";
+}
+
+TEST_F(Hover, OneHoverStepCastsItsRayAndAllocatesNothing) {
+    BotBehaviour& grounded = HandBot(Vector3(0, -0.1f, 0), Vector3::zero);
+    BotBehaviour& airborne = HandBot(Vector3(5, 3, 0), Vector3::zero);
+    grounded.HoverProcessing();
+    airborne.HoverProcessing();
+    const long before = gAllocations.load();
+    for (int step = 0; step < 100; ++step) {
+        grounded.HoverProcessing();
+        airborne.HoverProcessing();
+    }
+    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_TRUE(grounded.IsGrounded);
+    EXPECT_FALSE(airborne.IsGrounded);
 }
 
 TEST_F(BotTest, TheDestinationIsReachedWithinFourTenthsManhattan) {
