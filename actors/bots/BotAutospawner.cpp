@@ -17,6 +17,10 @@ void BotAutospawner::OnEnable() {
     StartRoutine(Autospawn());
 }
 
+void BotAutospawner::OnDisable() {
+    StopAllRoutines();
+}
+
 Routine BotAutospawner::Autospawn() {
     co_await TimersHelper::Wait3;
     for (int i = 0; i < _minimumBots - 1; ++i)

@@ -22,6 +22,8 @@ public:
     int _shockBotsCount = 0;
 
     void OnEnable() override;
+    // A disabled autospawner stops for good, until it is enabled again.
+    void OnDisable() override;
     void SpawnBot();
     void DecreaseShockBot();
 

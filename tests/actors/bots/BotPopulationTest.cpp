@@ -108,6 +108,11 @@ TEST_F(Population, TheAutospawnerFillsToOneShortOfItsMinimumAndAddsOneEveryFiveS
         EXPECT_EQ(Count(), 5) << "the rhythm goes on; the minimum is kept";
         local.Seconds(5);
         EXPECT_EQ(Count(), 5);
+        // Disabled, it adds no more, also when the count falls.
+        spawner.SetEnabled(false);
+        BotLimiter::Bots().front()->Despawn();
+        local.Seconds(10);
+        EXPECT_EQ(Count(), 4);
     }
 }
 
