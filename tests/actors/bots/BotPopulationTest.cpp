@@ -26,6 +26,8 @@ TEST_F(Population, AnEleventhBotSendsTheOldestAwayHalfASecondLaterAndIsCountedMe
     for (int i = 0; i < 10; ++i)
         bots.push_back(&Tiny());
     EXPECT_EQ(Count(), 10);
+    BotLimiter::RegisterBotS(*bots[3]);
+    EXPECT_EQ(Count(), 10) << "once per life";
     BotBehaviour& eleventh = Tiny();
     EXPECT_EQ(Listed(), 10);
     EXPECT_EQ(BotLimiter::Bots().front().get(), bots[1]);
