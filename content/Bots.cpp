@@ -70,6 +70,8 @@ public:
         navigation.walkableLayers = BotGroundLayers();
         navigation.lowestWalkable = kLowestWalkable;
         navigation.BuildFromScene();
+        // The level is built; the scenes that join it later (the shared look) add nothing to walk.
+        navigation.autoBuild = false;
     }
 };
 
