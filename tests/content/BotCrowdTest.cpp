@@ -5,6 +5,7 @@
 #include "actors/bots/BotBehaviourStates.h"
 #include "actors/bots/BotHealth.h"
 #include "actors/bots/BotLimiter.h"
+#include "actors/bots/BotMovement.h"
 #include "actors/bots/BotRagdollController.h"
 #include "content/Bots.h"
 #include "content/Layers.h"
@@ -110,6 +111,27 @@ TEST(BotCrowd, BotsRoamAreKnockedOverGetUpDieAndComeBackThroughThePool) {
     g.Run(2);
     EXPECT_TRUE(back.StateMachine.IsIn<BotBehaviour::WalkState>());
     EXPECT_LE(static_cast<int>(BotLimiter::Bots().size()), content::BotLayout::kMaxBots);
+}
+
+// The player running into a bot knocks it over.
+TEST(BotCrowd, ThePlayerRunningIntoABotKnocksItOver) {
+    GameSession g;
+    g.Boot();
+    ASSERT_TRUE(g.RunUntil([] { return !SpawnedBots().empty(); }, 3.5f));
+    BotBehaviour& bot = *SpawnedBots().front();
+    // Three metres ahead of the player, standing still once it has landed there (a teleport
+    // lifts it off its spring for a moment, and the landing walks on).
+    bot._rigidbody->SetPosition(g.position() + Vector3(0, -g.position().y, 3));
+    g.Run(0.3f);
+    bot._movement->DeactivateNavigation();
+    bot._rigidbody->SetVelocity(Vector3::zero);
+    g.Run(0.1f);
+    ASSERT_FALSE(bot._ragdoll->IsActive);
+    g.input().Press("<Keyboard>/w");
+    EXPECT_TRUE(g.RunUntil([&] { return bot._ragdoll->IsActive; }, 2)) << "run into, it falls";
+    g.input().Release("<Keyboard>/w");
+    EXPECT_TRUE(bot.StateMachine.IsIn<BotBehaviour::DisabledState>());
+    EXPECT_FALSE(bot.BotHealth()->IsDead);
 }
 
 } // namespace
