@@ -40,7 +40,7 @@ TEST_F(BotTest, HitsSoundEveryTimeAndASecondStepWithinHalfASecondIsSilent) {
     EXPECT_EQ(recorder.Count("hurt"), 2) << "a disabled bot's hits are silent";
 }
 
-TEST_F(BotTest, EveryHitPointLeavesASplatTurnedByTheNormalReadAsDegreesUntilTheBotIsGone) {
+TEST_F(BotTest, EveryHitPointLeavesASplatTurnedByTheNormalReadAsDegreesUntilTheBloodingIsGone) {
     Template::Register("Splat", [](GameObject&) {});
     auto splats = [] {
         std::vector<Transform*> all;
@@ -65,7 +65,7 @@ TEST_F(BotTest, EveryHitPointLeavesASplatTurnedByTheNormalReadAsDegreesUntilTheB
         << "one degree, not the normal";
     EXPECT_TRUE(VectorNear(made[1]->position(), Vector3(4, 0, 0)));
 
-    Object::Destroy(object);
+    Object::Destroy(blood);
     world.Frames(1);
     health.DamagePoint(Vector3::zero, Vector3::up, nullptr);
     EXPECT_EQ(splats().size(), 2u);
