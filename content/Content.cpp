@@ -3,6 +3,7 @@
 #include "character/inventory/InventoryController.h"
 #include "character/inventory/ItemsUnlocker.h"
 #include "content/Ads.h"
+#include "content/Bots.h"
 #include "content/GameSceneManager.h"
 #include "content/Hud.h"
 #include "content/Picker.h"
@@ -120,6 +121,7 @@ void BuildGameScene() {
     BuildLevel();
     GameObject& player = BuildPlayer();
     BuildLevelMechanisms();
+    BuildBots();
     BuildHud(player);
     BuildPicker();
     BuildPopup();
@@ -142,6 +144,7 @@ void RegisterAll() {
     RegisterSkins();
     RegisterLegs();
     RegisterWeapons();
+    RegisterBots();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);

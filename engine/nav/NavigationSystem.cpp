@@ -74,7 +74,7 @@ void NavigationSystem::NoticeSceneChanges() {
     if (autoBuild && SceneHandles() != _builtFor) _due = true;
 }
 
-NavMeshGeometry NavigationSystem::GatherStaticColliders(World& world, LayerMask layers) {
+NavMeshGeometry NavigationSystem::GatherStaticColliders(World& world, LayerMask layers, float lowestWalkable) {
     NavMeshGeometry geometry;
     std::vector<Collider*> colliders;
     world.FindObjectsOfType<Collider>(colliders);
@@ -82,13 +82,14 @@ NavMeshGeometry NavigationSystem::GatherStaticColliders(World& world, LayerMask 
         if (!collider->enabled() || collider->isTrigger()) continue;
         if (!layers.Contains(collider->gameObject().layer())) continue;
         if (collider->attachedRigidbody()) continue;
+        if (collider->bounds().max().y < lowestWalkable) continue;
         AddCollider(geometry, *collider);
     }
     return geometry;
 }
 
 bool NavigationSystem::BuildFromScene() {
-    NavMeshGeometry geometry = GatherStaticColliders(_world, walkableLayers);
+    NavMeshGeometry geometry = GatherStaticColliders(_world, walkableLayers, lowestWalkable);
     bool built = Build(geometry);
     // No level yet (agents made before the floor): look again the next time it is needed.
     if (geometry.empty()) _due = true;

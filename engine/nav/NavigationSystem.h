@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Mathf.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshGeometry.h"
@@ -23,6 +24,9 @@ public:
     NavMeshBuildSettings settings;
     // Layers whose static colliders make up the level (its floors and its walls).
     LayerMask walkableLayers = LayerMask::Everything();
+    // Colliders whose top lies below this height stay out (a wide catch floor far under the
+    // level would otherwise stretch the one tile over hundreds of metres).
+    float lowestWalkable = -Mathf::Infinity;
     // Build from the scene's colliders when a scene has loaded.
     bool autoBuild = true;
 
@@ -36,7 +40,8 @@ public:
     uint64_t version() const { return _version; }
 
     // The triangles of the static colliders on `layers` in `world`.
-    static NavMeshGeometry GatherStaticColliders(World& world, LayerMask layers);
+    static NavMeshGeometry GatherStaticColliders(World& world, LayerMask layers,
+                                                 float lowestWalkable = -Mathf::Infinity);
 
     // A reachable point about `radius` around `center` (false when the mesh has none).
     bool RandomReachablePoint(const Vector3& center, float radius, Vector3& point);

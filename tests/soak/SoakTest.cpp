@@ -10,14 +10,19 @@
 // KORVANE_SOAK_SECONDS sets the simulated time (5 minutes unless set), KORVANE_SOAK_SEED the
 // script's seed. scripts/soak runs it for an hour under the sanitizers.
 
-#include "character/player/CharacterController.h"
-#include "character/locomotion/CharacterRagdollController.h"
+#include "actors/bots/BotBehaviour.h"
+#include "actors/bots/BotLimiter.h"
+#include "actors/bots/BotRagdollPart.h"
+#include "actors/bots/BotTreyPart.h"
 #include "character/equipment/DefaultLeg.h"
-#include "character/inventory/InventoryController.h"
 #include "character/equipment/LegsController.h"
+#include "character/equipment/Skin.h"
+#include "character/inventory/InventoryController.h"
+#include "character/locomotion/CharacterRagdollController.h"
+#include "character/player/CharacterController.h"
 #include "character/player/PlayerDeath.h"
 #include "character/player/PlayerTP.h"
-#include "character/equipment/Skin.h"
+#include "content/Bots.h"
 #include "content/Content.h"
 #include "content/Legs.h"
 #include "content/Level.h"
@@ -32,6 +37,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Services.h"
 #include "engine/pool/PoolSystem.h"
+#include "health/ExplosionService.h"
 #include "health/Health.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
@@ -108,7 +114,9 @@ bool Finite(const Quaternion& q) {
 
 class Soak : public ::testing::Test {
 public:
-    static constexpr float kFirstMinute = 60;
+    // The bot crowd's pool fills up over the first two minutes (bots blasted and waiting for
+    // their removal while new ones spawn); the memory bounds count from then.
+    static constexpr float kFirstMinute = 120;
     // The heap the game holds may wander this much after the first minute (a container
     // reaching its next size) without counting as growth.
     static constexpr size_t kHeapSlack = 4u << 20;
@@ -211,6 +219,9 @@ public:
                     return Fail(fmt::format("the free list of pool '{}' holds a copy twice", name));
             }
         }
+        // The log capture keeps every line for tests that read them; the soak reads none, and
+        // its lines would count as the game's memory.
+        world.log().Clear();
         const float elapsed = Time::time() - start;
         const size_t resident = ResidentBytes();
         const size_t heap = HeapBytes();
@@ -228,6 +239,31 @@ public:
                                     residentAtFirstMinute >> 20, resident >> 20));
         }
         peakResident = std::max(peakResident, resident);
+        CheckCrowd();
+    }
+
+    // The bot crowd: the cap's list within the cap, the count (the list plus removals still
+    // pending) never below the list, every listed bot out in the world. Every tenth check a
+    // lethal blast goes off at the oldest bot, so the crowd keeps dying and coming back.
+    void CheckCrowd() {
+        using Bots::BotLimiter;
+        const auto& listed = BotLimiter::Bots();
+        const int count = BotLimiter::CurrentBotsCount.get();
+        if (static_cast<int>(listed.size()) > BotLimiter::MaxBotsCount.get() || count < 0 ||
+            count < static_cast<int>(listed.size()))
+            return Fail(fmt::format("{} bots listed and {} counted under a cap of {}", listed.size(), count,
+                                    BotLimiter::MaxBotsCount.get()));
+        for (const auto& bot : listed) {
+            if (bot && !bot->gameObject().activeInHierarchy())
+                return Fail(fmt::format("bot '{}' is listed but back in the pool", bot->gameObject().name()));
+        }
+        if (checks % 10 == 0 && !listed.empty() && listed.front()) {
+            const int bots =
+                LayerMask::Layer(content::kBotLayer).value | LayerMask::Layer(content::kBotBoneLayer).value;
+            ExplosionService::ExplodeInPostiton(listed.front()->transform().position() + Vector3::up, 3, bots,
+                                                4, 1000, ForceMode::VelocityChange);
+            ++blasts;
+        }
     }
 
     // Live objects of the scenes: the engine's prototypes (built once per template, the first
@@ -240,7 +276,11 @@ public:
             Transform* root = t;
             while (root->parent())
                 root = root->parent();
-            if (root->gameObject().name() == "[Prototypes]") ++prototypes;
+            // The bot crowd comes and goes on its own: its bots, their ragdolled hips and their
+            // debris are not the player's.
+            if (root->gameObject().name() == "[Prototypes]" || root->GetComponent<Bots::BotBehaviour>() ||
+                root->GetComponent<Bots::BotRagdollPart>() || root->GetComponent<BotTreyPart>())
+                ++prototypes;
         }
         return world.world().objectCount() - prototypes;
     }
@@ -424,7 +464,8 @@ public:
     size_t peakResident = 0;
     size_t heapAtFirstMinute = 0;
     size_t peakHeap = 0;
-    int respawns = 0, rides = 0, skinChanges = 0, legChanges = 0, legChecks = 0, checks = 0, stuckDeaths = 0;
+    int respawns = 0, rides = 0, skinChanges = 0, legChanges = 0, legChecks = 0, checks = 0, stuckDeaths = 0,
+        blasts = 0;
     size_t checkedTransforms = 0, checkedBodies = 0;
 };
 
@@ -468,6 +509,7 @@ TEST_F(Soak, TheGameSceneHoldsItsInvariantsUnderALongScriptedSession) {
     for (const auto& [outfit, count] : baselines)
         outfits += fmt::format("{} objects wearing {}; ", count, outfit);
     std::printf("soak: %d deaths without a respawn\n", stuckDeaths);
+    std::printf("soak: %d blasts at the bot crowd\n", blasts);
     std::printf("soak: %d checks, the last over %zu transforms and %zu bodies; %s\n", checks,
                 checkedTransforms, checkedBodies, outfits.c_str());
     std::printf(

@@ -1,0 +1,136 @@
+#include "actors/bots/BotBehaviourStates.h"
+
+#include "actors/bots/AttentionPoints.h"
+#include "actors/bots/BotMovement.h"
+#include "actors/bots/BotRotation.h"
+#include "engine/anim/AnimationPlayer.h"
+#include "engine/anim/Animator.h"
+#include "foundation/time/GlobalFreezer.h"
+
+namespace Korvane::Bots {
+
+// Walking: between random attention points at walking speed, hovering.
+
+void BotBehaviour::WalkState::Enter() {
+    BotBehaviour& bot = Initializer;
+    if (Animator* animator = bot._animator.get()) animator->SetEnabled(true);
+    if (BotMovement* movement = bot._movement.get()) {
+        movement->ActivateNavigation();
+        movement->MoveToRandomPoint();
+    }
+    if (AnimationPlayer* mixer = bot._animationMixer.get(); mixer && bot._onGroundState)
+        mixer->Play(bot._onGroundState, bot._onGroundMixer);
+    if (Transform* skin = bot._skinT.get()) skin->SetLocalRotation(Quaternion::identity);
+}
+
+void BotBehaviour::WalkState::Run() {
+    Initializer.WalkStep();
+}
+
+void BotBehaviour::WalkState::RunFixed() {
+    Initializer.HoverProcessing();
+}
+
+// Falling: navigation off, the body steered by hand until the hover finds ground.
+
+void BotBehaviour::FallState::Enter() {
+    BotBehaviour& bot = Initializer;
+    AnimationPlayer* mixer = bot._animationMixer.get();
+    if (mixer && bot._fall.IsValid()) {
+        if (!_fallStateKeep) {
+            _fallState = &mixer->Play(bot._fall);
+            _fallStateKeep = _fallState->shared_from_this();
+        } else {
+            mixer->Play(_fallStateKeep, bot._fall);
+        }
+    }
+    if (BotMovement* movement = bot._movement.get()) movement->DeactivateNavigation();
+}
+
+void BotBehaviour::FallState::RunFixed() {
+    BotBehaviour& bot = Initializer;
+    AnimationPlayer* mixer = bot._animationMixer.get();
+    if (mixer && _fallStateKeep && mixer->currentState() != _fallStateKeep.get())
+        mixer->Play(_fallStateKeep, bot._fall);
+    if (BotMovement* movement = bot._movement.get()) movement->MoveBodyManually(_walkSpeed);
+    bot.HoverProcessing();
+    if (bot.IsGrounded) bot.StateMachine.Enter<WalkState>();
+}
+
+// Looking: stands and faces the look target (nothing enters it yet).
+
+void BotBehaviour::LookState::Enter() {
+    BotBehaviour& bot = Initializer;
+    if (AnimationPlayer* mixer = bot._animationMixer.get(); mixer && bot._onGroundState)
+        mixer->Play(bot._onGroundState, bot._onGroundMixer);
+}
+
+void BotBehaviour::LookState::Run() {
+    BotBehaviour& bot = Initializer;
+    bot.LookStep();
+    if (Transform* target = bot._lookTarget.get(); target && bot._rotation) {
+        Vector3 direction = target->position() - bot.transform().position();
+        direction.y = 0;
+        bot._rotation->Rotate(direction);
+    }
+}
+
+// Fleeing: to the attention point farthest from the attacker, at running speed.
+
+void BotBehaviour::RunawayState::Enter() {
+    BotBehaviour& bot = Initializer;
+    if (AnimationPlayer* mixer = bot._animationMixer.get(); mixer && bot._onGroundState)
+        mixer->Play(bot._onGroundState, bot._onGroundMixer);
+    if (BotMovement* movement = bot._movement.get()) {
+        const Vector3 from = RunawayFrom ? RunawayFrom->transform().position() : bot.transform().position();
+        if (Transform* point = AttentionPoints::GetFarest(from)) {
+            movement->MoveTo(*point);
+        } else {
+            // Nowhere to go: the bot arrives where it stands and walks on.
+            movement->StandStill();
+        }
+        movement->ActivateNavigation();
+    }
+}
+
+void BotBehaviour::RunawayState::Run() {
+    Initializer.RunawayStep();
+}
+
+void BotBehaviour::RunawayState::RunFixed() {
+    Initializer.HoverProcessing();
+}
+
+// Disabled: the ragdoll has the body (or the building tool's preview holds it).
+
+void BotBehaviour::DisabledState::Enter() {
+    BotBehaviour& bot = Initializer;
+    if (BotMovement* movement = bot._movement.get()) movement->DeactivateNavigation();
+    if (Animator* animator = bot._animator.get()) animator->SetEnabled(false);
+}
+
+void BotBehaviour::DisabledState::Run() {
+    BotBehaviour& bot = Initializer;
+    Transform* hips = bot._hips.get();
+    if (!hips) return;
+    bot.transform().SetPosition(hips->position() - Vector3::up);
+    // The hovering body waits beside its ragdoll; it must not gather a fall of its own
+    // that it would carry into the stand-up.
+    if (Rigidbody* body = bot._rigidbody.get(); body && !body->isKinematic())
+        body->SetVelocity(Vector3::zero);
+}
+
+void BotBehaviour::DisabledState::Exit() {
+    if (GlobalFreezer::IsFreezed()) return;
+    BotBehaviour& bot = Initializer;
+    bot.ResetRagdollParent();
+    if (Transform* hips = bot._hips.get()) hips->SetPosition(hips->position() + Vector3::up * 2);
+    if (AnimationPlayer* mixer = bot._animationMixer.get(); mixer && bot._standUp.IsValid())
+        mixer->Play(bot._standUp);
+    if (Animator* animator = bot._animator.get()) {
+        animator->SetEnabled(true);
+        animator->SetSpeed(1);
+    }
+}
+
+} // namespace Korvane::Bots

@@ -1,0 +1,37 @@
+#include "actors/bots/BotRagdollPart.h"
+
+#include "actors/bots/BotBehaviour.h"
+#include "actors/bots/BotRagdollController.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Mathf.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+
+namespace Korvane::Bots {
+
+void BotRagdollPart::Init(RagdollController& controller) {
+    RagdollPart::Init(controller);
+    BotRagdollController =
+        Ref<Bots::BotRagdollController>(dynamic_cast<Bots::BotRagdollController*>(&controller));
+}
+
+float BotRagdollPart::PushForce(float speed) {
+    return std::clamp(speed * 2 + 2, 1.0f, 8.0f);
+}
+
+void BotRagdollPart::OnCollisionEnter(const Collision& collision) {
+    Bots::BotRagdollController* controller = BotRagdollController.get();
+    Rigidbody* other = collision.rigidbody;
+    if (!controller || !other) return;
+    BotBehaviour* bot = controller->BotBehaviour.get();
+    if (!bot) return;
+    const float speed = other->velocity().Magnitude();
+    if (speed < kKnockSpeed) return;
+    bot->StartRagdoll();
+    if (Rigidbody* body = rigidbody())
+        body->AddExplosionForce(PushForce(speed), other->position(), 10, 0.1f, ForceMode::VelocityChange);
+}
+
+} // namespace Korvane::Bots
