@@ -1,6 +1,8 @@
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 using namespace engine;
 using engine::testing::TestWorld;
@@ -121,6 +123,27 @@ TEST(FrameTest, StaticsResetWhenTheWorldShutsDown) {
         counter = 42;
     }
     EXPECT_EQ(counter.get(), 7);
+}
+
+TEST(FrameTest, OnlyTheLastWorldToShutDownResetsTheStatics) {
+    static Static<int> counter{7};
+    auto outer = std::make_unique<TestWorld>();
+    counter = 42;
+    {
+        World inner;
+    }
+    EXPECT_EQ(counter.get(), 42) << "the outer world still runs";
+    outer.reset();
+    EXPECT_EQ(counter.get(), 7);
+}
+
+TEST(FrameTest, AStaticThatIsNotStaticTakesItsResetWithIt) {
+    TestWorld world;
+    {
+        Static<std::string> local{"scratch"};
+        local = "changed";
+    }
+    // The world's shutdown must not reach the destroyed value (the sanitizer build sees it).
 }
 
 namespace {
