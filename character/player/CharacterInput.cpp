@@ -20,9 +20,7 @@ Task<> ToggleAtNextStep(Ref<RagdollController> ragdoll) {
 } // namespace
 
 void CharacterInput::Awake() {
-    if (CharacterInput* previous = Player(); previous && previous != this)
-        Object::Destroy(previous->gameObject());
-    _player = Ref<CharacterInput>(this);
+    if (CharacterInput* previous = _player.KeepLast(*this)) Object::Destroy(previous->gameObject());
     _gameControls = &InputProvider::GameControls();
     OnInitialized->Invoke();
 }

@@ -9,10 +9,9 @@ using namespace engine;
 namespace Korvane::Network {
 
 void AdsInit::Awake() {
-    if (AdsInit* first = Instance(); first && first != this) {
+    if (!_instance.KeepFirst(*this)) {
         Object::Destroy(gameObject());
-    } else {
-        _instance = Ref<AdsInit>(this);
+        return;
     }
     World::Current().DontDestroyOnLoad(gameObject());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/async/Behaviour.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 namespace Korvane::Network {
@@ -10,7 +11,7 @@ namespace Korvane::Network {
 // one to wake wins and outlives scene loads.
 class AdsInit : public engine::Behaviour {
 public:
-    static AdsInit* Instance() { return _instance.get().get(); }
+    static AdsInit* Instance() { return _instance.get(); }
 
     // Advertisements are on for this run.
     static inline engine::Static<bool> IsAdsEnabled{true};
@@ -25,7 +26,7 @@ public:
     void Awake() override;
 
 private:
-    static inline engine::Static<engine::Ref<AdsInit>> _instance;
+    static inline engine::SingleInstance<AdsInit> _instance;
 };
 
 } // namespace Korvane::Network

@@ -14,7 +14,7 @@ const Seconds kPollInterstitial{10};
 } // namespace
 
 void EnableAdsByTimer::Awake() {
-    _instance = Ref<EnableAdsByTimer>(this);
+    _instance.KeepLast(*this);
 }
 
 void EnableAdsByTimer::ForceShow() {

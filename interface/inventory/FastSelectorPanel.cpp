@@ -5,9 +5,8 @@
 using namespace engine;
 
 void FastSelectorPanel::Awake() {
-    if (FastSelectorPanel* first = Instance(); first && first != this) {
+    if (!_instance.KeepFirst(*this)) {
         Object::Destroy(gameObject());
         return;
     }
-    _instance = Ref<FastSelectorPanel>(this);
 }
