@@ -21,7 +21,7 @@ Task<> ToggleAtNextStep(Ref<RagdollController> ragdoll) {
 
 void CharacterInput::Awake() {
     if (CharacterInput* previous = _player.KeepLast(*this)) Object::Destroy(previous->gameObject());
-    _gameControls = &InputProvider::GameControls();
+    _gameControls = GameControlsRef::Current();
     OnInitialized->Invoke();
 }
 
@@ -31,7 +31,7 @@ void CharacterInput::Start() {
 
 void CharacterInput::OnEnable() {
     Unbind();
-    GameControls* controls = _gameControls.get();
+    GameControls* controls = _gameControls->get();
     if (!controls || controls->disposed()) return;
     auto player = controls->Player();
     _jump = player.Jump().performed.Add(this, [this](InputAction::CallbackContext&) {
@@ -56,7 +56,7 @@ void CharacterInput::OnDisable() {
 }
 
 void CharacterInput::Unbind() {
-    GameControls* controls = _gameControls.get();
+    GameControls* controls = _gameControls->get();
     if (controls && !controls->disposed()) {
         auto player = controls->Player();
         player.Jump().performed.Remove(_jump);
@@ -68,7 +68,7 @@ void CharacterInput::Unbind() {
 }
 
 void CharacterInput::Update() {
-    GameControls* controls = _gameControls.get();
+    GameControls* controls = _gameControls->get();
     CharacterController* character = characterController();
     if (!controls || controls->disposed() || !character) return;
     character->InputMovement = controls->Player().Move().ReadValue<Vector2>();

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "foundation/Korvane.h"
 #include "foundation/input/GameControls.h"
+#include "foundation/input/InputProvider.h"
 
 namespace Korvane {
 
@@ -44,7 +45,7 @@ private:
 
     static inline SingleInstance<CharacterInput> _player;
     // The shared input map (the provider's; it lives until the world shuts down).
-    static inline Static<GameControls*> _gameControls{nullptr};
+    static inline Static<GameControlsRef> _gameControls;
 
     Connection _jump;
     Connection _ragdoll;
