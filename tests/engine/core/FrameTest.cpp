@@ -78,8 +78,10 @@ TEST(FrameTest, DeltaTimeInsideTheFixedPhaseIsTheStep) {
 
 TEST(FrameTest, StepsRunInFrameOrderAndScenesArriveNextFrame) {
     TestWorld world;
-    std::vector<std::string> log;
-    SceneRegistry::Register("FrameTestScene", [&log] {
+    // The scene keeps its first builder, so it reaches the log through a static.
+    static std::vector<std::string> log;
+    log.clear();
+    SceneRegistry::Register("FrameTestScene", [] {
         auto& order = GameObject::Create("scene object").AddComponent<Order>();
         order.log = &log;
         order.tag.assign(1, 's');
@@ -129,9 +131,7 @@ TEST(FrameTest, OnlyTheLastWorldToShutDownResetsTheStatics) {
     static Static<int> counter{7};
     auto outer = std::make_unique<TestWorld>();
     counter = 42;
-    {
-        World inner;
-    }
+    { World inner; }
     EXPECT_EQ(counter.get(), 42) << "the outer world still runs";
     outer.reset();
     EXPECT_EQ(counter.get(), 7);
