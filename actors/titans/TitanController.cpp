@@ -5,7 +5,7 @@ using namespace engine;
 namespace Korvane {
 
 void TitanController::OnEnable() {
-    _lastTitan = Ref<TitanController>(this);
+    _lastTitan.KeepLast(*this);
 }
 
 } // namespace Korvane

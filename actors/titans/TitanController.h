@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/async/Behaviour.h"
-#include "engine/core/Static.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace Korvane {
@@ -15,14 +15,14 @@ public:
     // Where the character is put back when the player leaves.
     engine::Ref<engine::Transform> _exitPoint;
 
-    static TitanController* LastTitan() { return _lastTitan.get().get(); }
+    static TitanController* LastTitan() { return _lastTitan.get(); }
 
     engine::Rigidbody* rigidbody() const { return _rigidbody.get(); }
 
     void OnEnable() override;
 
 private:
-    static inline engine::Static<engine::Ref<TitanController>> _lastTitan;
+    static inline engine::SingleInstance<TitanController> _lastTitan;
 };
 
 } // namespace Korvane

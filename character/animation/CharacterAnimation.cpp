@@ -52,7 +52,7 @@ std::shared_ptr<S>& MixerOf(std::shared_ptr<S>& state, const T& transition) {
 // The component
 
 void CharacterAnimation::Awake() {
-    _instance = Ref<CharacterAnimation>(this);
+    _instance.KeepLast(*this);
 }
 
 bool CharacterAnimation::IsStrafing() const {

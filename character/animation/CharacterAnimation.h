@@ -7,6 +7,7 @@
 #include "engine/anim/Transitions.h"
 #include "engine/async/Behaviour.h"
 #include "engine/core/Event.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "engine/feedback/FeedbackPlayer.h"
 #include "engine/fsm/StateMachine.h"
@@ -150,7 +151,7 @@ public:
     using ExternalStateFactory = std::function<std::unique_ptr<State>(CharacterAnimation&)>;
 
     // The last body animation that woke.
-    static CharacterAnimation* Instance() { return _instance.get().get(); }
+    static CharacterAnimation* Instance() { return _instance.get(); }
 
     // Editor fields.
     Ref<AnimationPlayer> AnimationMixer;
@@ -277,7 +278,7 @@ private:
         if (_installed) BodyStateMachine.Enter<S>();
     }
 
-    static inline Static<Ref<CharacterAnimation>> _instance;
+    static inline SingleInstance<CharacterAnimation> _instance;
     Ref<CharacterController> _characterController;
     Ref<RagdollController> _ragdollController;
     Ref<Health> _health;

@@ -31,7 +31,7 @@ bool WeaponAnimationSystem::WeaponIsManual() const {
 }
 
 void WeaponAnimationSystem::Awake() {
-    _gameControls = &InputProvider::GameControls();
+    _gameControls = GameControlsRef::Current();
 }
 
 void WeaponAnimationSystem::SetupCharacterControllerChild(CharacterController& character) {
@@ -39,10 +39,7 @@ void WeaponAnimationSystem::SetupCharacterControllerChild(CharacterController& c
     _weaponController = Ref<CharacterWeaponController>(
         character.gameObject().GetComponentInParent<CharacterWeaponController>());
     // Already enabled (a skin set up again): subscribe to the new character's events now.
-    if (isActiveAndEnabled()) {
-        OnDisable();
-        OnEnable();
-    }
+    if (isActiveAndEnabled()) Resubscribe();
     SetEnabled(true);
     CharacterWeaponController* slot = weaponController();
     AbstractWeapon* held = slot ? slot->Weapon.get() : nullptr;
@@ -58,9 +55,22 @@ void WeaponAnimationSystem::SetupCharacterControllerChild(CharacterController& c
 }
 
 void WeaponAnimationSystem::OnEnable() {
+    Subscribe();
+}
+
+void WeaponAnimationSystem::OnDisable() {
+    Unsubscribe();
+}
+
+void WeaponAnimationSystem::Resubscribe() {
+    Unsubscribe();
+    Subscribe();
+}
+
+void WeaponAnimationSystem::Subscribe() {
     _subscriptions.clear();
-    if (_gameControls) {
-        InputAction& hit = _gameControls->Player().Hit();
+    if (GameControls* controls = _gameControls.get()) {
+        InputAction& hit = controls->Player().Hit();
         _hitPerformed =
             hit.performed.Add(this, [this](InputAction::CallbackContext&) { EnableAimByInput(); });
         _hitCanceled =
@@ -83,11 +93,10 @@ void WeaponAnimationSystem::OnEnable() {
     }
 }
 
-void WeaponAnimationSystem::OnDisable() {
+void WeaponAnimationSystem::Unsubscribe() {
     // The shared input map goes when the world shuts down, and its events with it.
-    if (_gameControls && InputProvider::HasGameControls() &&
-        &InputProvider::GameControls() == _gameControls) {
-        InputAction& hit = _gameControls->Player().Hit();
+    if (GameControls* controls = _gameControls.get()) {
+        InputAction& hit = controls->Player().Hit();
         hit.performed.Remove(_hitPerformed);
         hit.canceled.Remove(_hitCanceled);
     }

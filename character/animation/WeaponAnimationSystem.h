@@ -15,6 +15,7 @@
 #include "engine/ik/Recoil.h"
 #include "engine/tween/Tween.h"
 #include "foundation/Korvane.h"
+#include "foundation/input/InputProvider.h"
 
 #include <vector>
 
@@ -23,7 +24,6 @@ namespace Korvane {
 class AbstractWeapon;
 class CharacterController;
 class CharacterWeaponController;
-class GameControls;
 
 // The skin's aim and hand layer: while the player aims it raises the arms and the spine
 // towards the aim point, keeps the held weapon in the hand through the full-body IK, kicks
@@ -93,6 +93,11 @@ public:
     void LateUpdate() override;
 
 private:
+    // The input, weapon-slot and ragdoll subscriptions: made on enable, dropped on disable,
+    // and made again (Resubscribe) when the character changes while enabled.
+    void Subscribe();
+    void Unsubscribe();
+    void Resubscribe();
     void EnableAimByInput();
     void SoftDissableAimByInput();
     bool WeaponIsManual() const;
@@ -105,7 +110,7 @@ private:
     void SetSpineWeight(float value);
     void TweenRightWeight(float to, bool completeSetsFull);
 
-    GameControls* _gameControls = nullptr;
+    GameControlsRef _gameControls;
     Ref<CharacterController> _characterController;
     Ref<CharacterWeaponController> _weaponController;
     Ref<Transform> _aimTarget;

@@ -14,13 +14,11 @@
 namespace Korvane {
 
 void InventoryController::Awake() {
-    if (Instance()) {
+    if (!_instance.KeepFirst(*this)) {
         Object::Destroy(gameObject());
-    } else {
-        _instance = Ref<InventoryController>(this);
+        return;
     }
     Index();
-    if (Instance() != this) return;
     // Unlocks must survive a restart: what the unlock list stored is available from
     // the start (read here, so nothing depends on which of the two starts first),
     // and live unlocks become available as they happen.

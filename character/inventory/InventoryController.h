@@ -2,6 +2,7 @@
 
 #include "character/inventory/InventoryDB.h"
 #include "engine/core/Component.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 #include <map>
@@ -20,7 +21,7 @@ public:
     const Template* _defaultWeapon = nullptr;
     std::map<std::string, AbstractItemData*, std::less<>> ItemsData;
 
-    static InventoryController* Instance() { return _instance.get().get(); }
+    static InventoryController* Instance() { return _instance.get(); }
     static inline Static<Event<const std::string&>> OnItemUnlocked;
 
     static const Template* GetItemS(std::string_view id);
@@ -48,7 +49,7 @@ private:
     void Index();
     void MarkStoredUnlocksAvailable();
 
-    static inline Static<Ref<InventoryController>> _instance;
+    static inline SingleInstance<InventoryController> _instance;
     Connection _unlockHandler;
 };
 

@@ -24,11 +24,10 @@ void Announce(const std::string& id) {
 } // namespace
 
 void ItemsUnlocker::Awake() {
-    if (Instance()) {
+    if (!_instance.KeepFirst(*this)) {
         Object::Destroy(gameObject());
         return;
     }
-    _instance = Ref<ItemsUnlocker>(this);
 }
 
 void ItemsUnlocker::Load() {

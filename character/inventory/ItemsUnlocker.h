@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "foundation/Korvane.h"
 
@@ -19,7 +20,7 @@ class AbstractItemData;
 // It lives on the application-initializer template; the first one to wake wins.
 class ItemsUnlocker : public Component {
 public:
-    static ItemsUnlocker* Instance() { return _instance.get().get(); }
+    static ItemsUnlocker* Instance() { return _instance.get(); }
     static const std::vector<std::string>& UnlockedItems() { return _unlockedItems.get(); }
     static inline Static<Event<const std::string&>> OnItemUnlocked;
 
@@ -35,7 +36,7 @@ public:
     void Start() override;
 
 private:
-    static inline Static<Ref<ItemsUnlocker>> _instance;
+    static inline SingleInstance<ItemsUnlocker> _instance;
     static inline Static<std::vector<std::string>> _unlockedItems;
     std::string _unlokedString;
     // The stored list is read once, at the start or at the first unlock, whichever comes first.

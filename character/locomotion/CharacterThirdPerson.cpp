@@ -22,10 +22,9 @@ CharacterThirdPerson::~CharacterThirdPerson() = default;
 // Waking, frames and steps
 
 void CharacterThirdPerson::Awake() {
-    if (!Instance()) {
-        _instance = Ref<CharacterThirdPerson>(this);
-    } else if (Instance() != this) {
+    if (!_instance.KeepFirst(*this)) {
         Object::Destroy(gameObject());
+        return;
     }
     _t = Ref<Transform>(&transform());
     if (Camera* camera = Camera::main()) {

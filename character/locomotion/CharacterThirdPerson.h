@@ -4,6 +4,7 @@
 #include "engine/async/Behaviour.h"
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Event.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Vector.h"
@@ -66,7 +67,7 @@ public:
     ~CharacterThirdPerson() override;
 
     // The controller that woke first.
-    static CharacterThirdPerson* Instance() { return _instance.get().get(); }
+    static CharacterThirdPerson* Instance() { return _instance.get(); }
     // Subscribed by the jump-energy indicator; nothing in the game raises it.
     static inline Static<Event<float>> JumpEnergyUpdate;
 
@@ -205,7 +206,7 @@ private:
     void UpdateCameraVectors(Vector3& forward, Vector3& right);
     const LegsImplant* Implant() const;
 
-    static inline Static<Ref<CharacterThirdPerson>> _instance;
+    static inline SingleInstance<CharacterThirdPerson> _instance;
 
     bool _isStrafing = false;
     float _coyoteTimer = 0;

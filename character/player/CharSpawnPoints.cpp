@@ -5,7 +5,7 @@
 using namespace engine;
 
 void CharSpawnPoints::EnableThis() {
-    _currentInstance = Ref<CharSpawnPoints>(this);
+    _currentInstance.KeepLast(*this);
 }
 
 Transform* CharSpawnPoints::GetZeroPoint() {

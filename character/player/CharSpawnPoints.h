@@ -2,7 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/core/Static.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Transform.h"
 
 #include <vector>
@@ -13,7 +13,7 @@ class CharSpawnPoints : public engine::Component {
 public:
     std::vector<engine::Ref<engine::Transform>> _points;
 
-    static CharSpawnPoints* CurrentInstance() { return _currentInstance.get().get(); }
+    static CharSpawnPoints* CurrentInstance() { return _currentInstance.get(); }
     // nullptr when there is no set or it holds no usable point (the caller logs it).
     static engine::Transform* GetZeroPoint();
     static engine::Transform* GetRandomPoint();
@@ -22,5 +22,5 @@ public:
     void OnEnable() override { EnableThis(); }
 
 private:
-    static inline engine::Static<engine::Ref<CharSpawnPoints>> _currentInstance;
+    static inline engine::SingleInstance<CharSpawnPoints> _currentInstance;
 };

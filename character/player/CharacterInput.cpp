@@ -20,10 +20,8 @@ Task<> ToggleAtNextStep(Ref<RagdollController> ragdoll) {
 } // namespace
 
 void CharacterInput::Awake() {
-    if (CharacterInput* previous = Player(); previous && previous != this)
-        Object::Destroy(previous->gameObject());
-    _player = Ref<CharacterInput>(this);
-    _gameControls = &InputProvider::GameControls();
+    if (CharacterInput* previous = _player.KeepLast(*this)) Object::Destroy(previous->gameObject());
+    _gameControls = GameControlsRef::Current();
     OnInitialized->Invoke();
 }
 
@@ -33,7 +31,7 @@ void CharacterInput::Start() {
 
 void CharacterInput::OnEnable() {
     Unbind();
-    GameControls* controls = _gameControls.get();
+    GameControls* controls = _gameControls->get();
     if (!controls || controls->disposed()) return;
     auto player = controls->Player();
     _jump = player.Jump().performed.Add(this, [this](InputAction::CallbackContext&) {
@@ -58,7 +56,7 @@ void CharacterInput::OnDisable() {
 }
 
 void CharacterInput::Unbind() {
-    GameControls* controls = _gameControls.get();
+    GameControls* controls = _gameControls->get();
     if (controls && !controls->disposed()) {
         auto player = controls->Player();
         player.Jump().performed.Remove(_jump);
@@ -70,7 +68,7 @@ void CharacterInput::Unbind() {
 }
 
 void CharacterInput::Update() {
-    GameControls* controls = _gameControls.get();
+    GameControls* controls = _gameControls->get();
     CharacterController* character = characterController();
     if (!controls || controls->disposed() || !character) return;
     character->InputMovement = controls->Player().Move().ReadValue<Vector2>();

@@ -2,10 +2,12 @@
 
 #include "engine/async/Behaviour.h"
 #include "engine/core/Event.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "engine/core/Transform.h"
 #include "foundation/Korvane.h"
 #include "foundation/input/GameControls.h"
+#include "foundation/input/InputProvider.h"
 
 namespace Korvane {
 
@@ -18,7 +20,7 @@ class RagdollController;
 class CharacterInput : public Behaviour {
 public:
     // The player: the newest instance wins (the older one's object is destroyed).
-    static CharacterInput* Player() { return _player.get().get(); }
+    static CharacterInput* Player() { return _player.get(); }
     // Raised when an instance wakes.
     static inline Static<Event<>> OnInitialized;
 
@@ -41,9 +43,9 @@ public:
 private:
     void Unbind();
 
-    static inline Static<Ref<CharacterInput>> _player;
+    static inline SingleInstance<CharacterInput> _player;
     // The shared input map (the provider's; it lives until the world shuts down).
-    static inline Static<GameControls*> _gameControls{nullptr};
+    static inline Static<GameControlsRef> _gameControls;
 
     Connection _jump;
     Connection _ragdoll;

@@ -7,8 +7,7 @@ using namespace engine;
 
 void CurrentPlayerInstance::Awake() {
     // Only the old marker goes, not its object.
-    if (CurrentPlayerInstance* previous = Instance(); previous && previous != this) Object::Destroy(previous);
-    _instance = Ref<CurrentPlayerInstance>(this);
+    if (CurrentPlayerInstance* previous = _instance.KeepLast(*this)) Object::Destroy(previous);
     _t = Ref<Transform>(&transform());
     _controllerRigidbody = Ref<Rigidbody>(GetComponentInChildren<Rigidbody>(true));
     GlobalFreezer::SetPlayerBody(ControllerRigidbody());

@@ -15,7 +15,7 @@ using namespace engine;
 namespace Korvane {
 
 void PlayerTP::Awake() {
-    _instance = Ref<PlayerTP>(this);
+    _instance.KeepLast(*this);
 }
 
 void PlayerTP::Start() {

@@ -2,6 +2,7 @@
 
 #include "engine/async/Behaviour.h"
 #include "engine/async/Task.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "engine/physics/Rigidbody.h"
 #include "foundation/Korvane.h"
@@ -18,7 +19,7 @@ class PlayerTP : public Behaviour {
 public:
     Ref<Rigidbody> _controllerRB;
 
-    static PlayerTP* Instance() { return _instance.get().get(); }
+    static PlayerTP* Instance() { return _instance.get(); }
 
     void MoveToSpawnPoint();
     void Telepotr(Transform* target, bool keepKinematicMode);
@@ -39,7 +40,7 @@ public:
     void Start() override;
 
 private:
-    static inline Static<Ref<PlayerTP>> _instance;
+    static inline SingleInstance<PlayerTP> _instance;
     // Counts teleports; the latest one owns the body's kinematic state.
     int _teleport = 0;
 };

@@ -15,7 +15,7 @@
 namespace Korvane {
 
 void ToggleCharacterController::Awake() {
-    _instance = Ref<ToggleCharacterController>(this);
+    _instance.KeepLast(*this);
 }
 
 Transform* ToggleCharacterController::GetCharacterCameraT() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "foundation/Korvane.h"
 
@@ -30,7 +31,7 @@ public:
     // The character's follow camera.
     Ref<VirtualCameraBase> _vCam;
 
-    static ToggleCharacterController* Instance() { return _instance.get().get(); }
+    static ToggleCharacterController* Instance() { return _instance.get(); }
     // Where the build camera starts; nullptr without an instance or a camera.
     static Transform* GetCharacterCameraT();
     static void EnableCharacterS(Transform* target);
@@ -52,7 +53,7 @@ private:
     void SetInputs(bool enabled);
     void SetCharacterObjects(bool active);
 
-    static inline Static<Ref<ToggleCharacterController>> _instance;
+    static inline SingleInstance<ToggleCharacterController> _instance;
 };
 
 } // namespace Korvane

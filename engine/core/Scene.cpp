@@ -18,10 +18,29 @@ std::map<std::string, std::unique_ptr<Template>, std::less<>>& Templates() {
     return templates;
 }
 
+// Whether two builders are the same code: the same function, or the same lambda (each
+// lambda expression is a type of its own). What a lambda captured is not compared, which
+// is why builders capture nothing that changes between registrations.
+template <class F>
+bool SameBuilder(const std::function<F>& a, const std::function<F>& b) {
+    if (a.target_type() != b.target_type()) return false;
+    if (auto* pa = a.template target<F*>()) return *pa == *b.template target<F*>();
+    return true;
+}
+
 } // namespace
 
 void SceneRegistry::Register(std::string_view name, SceneBuilder builder) {
-    Scenes()[std::string(name)] = std::move(builder);
+    auto found = Scenes().find(name);
+    if (found == Scenes().end()) {
+        Scenes().emplace(std::string(name), std::move(builder));
+        return;
+    }
+    // Registering the same builder again (every boot registers all scenes) changes nothing.
+    if (!SameBuilder(found->second, builder)) {
+        Log::Error(
+            fmt::format("Scene '{}' is registered already with another builder; the first one stays", name));
+    }
 }
 
 const SceneBuilder* SceneRegistry::Find(std::string_view name) {
@@ -38,11 +57,15 @@ std::vector<std::string> SceneRegistry::Names() {
 
 const Template& Template::Register(std::string name, Builder builder) {
     auto& slot = Templates()[name];
-    if (slot) {
-        // Keep the address stable for anyone already holding it: refill in place.
-        *slot = Template(std::move(name), std::move(builder));
-    } else {
+    if (!slot) {
         slot = std::make_unique<Template>(std::move(name), std::move(builder));
+        return *slot;
+    }
+    // A second builder under the name would leave pooled copies of the first one's objects
+    // behind it; the first one stays. The same builder again changes nothing.
+    if (!SameBuilder(slot->_builder, builder)) {
+        Log::Error(fmt::format(
+            "Template '{}' is registered already with another builder; the first one stays", name));
     }
     return *slot;
 }

@@ -10,13 +10,20 @@ std::vector<std::function<void()>>& Resets() {
 }
 } // namespace
 
-void StaticResets::Register(std::function<void()> reset) {
+size_t StaticResets::Register(std::function<void()> reset) {
     Resets().push_back(std::move(reset));
+    return Resets().size() - 1;
+}
+
+void StaticResets::Unregister(size_t id) {
+    // The slot stays (ids are indices), empty.
+    if (id < Resets().size()) Resets()[id] = nullptr;
 }
 
 void StaticResets::RunAll() {
-    for (size_t i = 0; i < Resets().size(); ++i)
-        Resets()[i]();
+    for (size_t i = 0; i < Resets().size(); ++i) {
+        if (Resets()[i]) Resets()[i]();
+    }
 }
 
 } // namespace engine

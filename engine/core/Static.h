@@ -9,16 +9,21 @@
 namespace engine {
 
 // Statics of the game (singleton handles, static events, counters, flags) register
-// a reset here; every world runs all resets when it shuts down, so each test and
+// a reset here; the resets run when the last live world shuts down (a world made and
+// shut down while another lives leaves the outer one's statics alone), so each test and
 // each run starts clean.
 class StaticResets {
 public:
-    static void Register(std::function<void()> reset);
+    // The returned id takes the reset back out (Unregister), for a holder that goes away.
+    static size_t Register(std::function<void()> reset);
+    static void Unregister(size_t id);
     static void RunAll();
 };
 
-// A static value that returns to its initial value when the world shuts down.
+// A static value that returns to its initial value when the last world shuts down.
+// Meant for statics only (a static data member or a function's static):
 //   static inline Static<bool> IsFreezed{false};
+// One made anywhere else takes its reset back when it is destroyed.
 template <class T>
 class Static {
 public:
@@ -33,9 +38,12 @@ public:
             std::apply([place](const auto&... a) { new (place) T(a...); }, saved);
         };
         _construct(&_storage);
-        StaticResets::Register([this] { Reset(); });
+        _reset = StaticResets::Register([this] { Reset(); });
     }
-    ~Static() { get().~T(); }
+    ~Static() {
+        StaticResets::Unregister(_reset);
+        get().~T();
+    }
     Static(const Static&) = delete;
     Static& operator=(const Static&) = delete;
 
@@ -58,6 +66,7 @@ public:
 private:
     alignas(T) unsigned char _storage[sizeof(T)];
     std::function<void(void*)> _construct;
+    size_t _reset = 0;
 };
 
 } // namespace engine

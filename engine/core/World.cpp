@@ -13,6 +13,8 @@
 namespace engine {
 namespace {
 World* currentWorld = nullptr;
+// Worlds constructed and not yet shut down; the statics reset when the last one goes.
+int liveWorlds = 0;
 }
 
 World::World() : World(Options{}) {}
@@ -20,6 +22,7 @@ World::World() : World(Options{}) {}
 World::World(Options options) : _options(options) {
     _previous = currentWorld;
     currentWorld = this;
+    ++liveWorlds;
     Time::s = Time::State{};
     Time::s.fixedDeltaTime = options.fixedDeltaTime;
     _utcClock = [] { return DateTime::UtcNowSystem(); };
@@ -61,7 +64,7 @@ World::~World() {
     _systemIndex.clear();
     for (auto& hook : _shutdownHooks)
         hook();
-    StaticResets::RunAll();
+    if (--liveWorlds == 0) StaticResets::RunAll();
     Time::s = Time::State{};
     currentWorld = resume;
 }

@@ -4,11 +4,10 @@
 #include "engine/core/Transform.h"
 
 void AimTargetNoLock::Awake() {
-    if (Instance() && Instance() != this) {
+    if (!_instance.KeepFirst(*this)) {
         engine::Object::Destroy(gameObject());
         return;
     }
-    _instance = engine::Ref<AimTargetNoLock>(this);
     _t = engine::Ref<engine::Transform>(&transform());
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "engine/core/Vector.h"
 
@@ -13,7 +14,7 @@ class Transform;
 // to wake wins, a later one destroys its own object.
 class AimTargetNoLock final : public engine::Component {
 public:
-    static AimTargetNoLock* Instance() { return _instance->get(); }
+    static AimTargetNoLock* Instance() { return _instance.get(); }
     static engine::Transform* T() { return _t->get(); }
     // Its world position, refreshed each frame.
     static const engine::Vector3& Pos() { return _pos; }
@@ -22,7 +23,7 @@ public:
     void Update() override;
 
 private:
-    static inline engine::Static<engine::Ref<AimTargetNoLock>> _instance;
+    static inline engine::SingleInstance<AimTargetNoLock> _instance;
     static inline engine::Static<engine::Ref<engine::Transform>> _t;
     static inline engine::Static<engine::Vector3> _pos;
 };

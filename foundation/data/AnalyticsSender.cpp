@@ -43,7 +43,7 @@ std::string AnalyticsSender::RemoveSpaces(std::string_view text) {
 
 void AnalyticsSender::Awake() {
     World::Current().DontDestroyOnLoad(gameObject());
-    _instance = Ref<AnalyticsSender>(this);
+    _instance.KeepLast(*this);
 }
 
 void AnalyticsSender::Start() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/async/Behaviour.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "foundation/Korvane.h"
 
@@ -28,7 +29,7 @@ class AnalyticsSender : public Behaviour {
 public:
     std::string _gameSceneName;
 
-    static AnalyticsSender* Instance() { return _instance.get().get(); }
+    static AnalyticsSender* Instance() { return _instance.get(); }
     static int transId() { return _transId; }
     static const std::array<std::string, 6>& typeNames() { return _typeNames.get(); }
     static const std::map<std::string, std::string>& singleValuePack() { return _singleValuePack.get(); }
@@ -44,7 +45,7 @@ public:
 private:
     Routine Boot();
 
-    static inline Static<Ref<AnalyticsSender>> _instance;
+    static inline SingleInstance<AnalyticsSender> _instance;
     static inline Static<std::array<std::string, 6>> _typeNames;
     static inline Static<int> _transId{0};
     static inline Static<std::map<std::string, std::string>> _singleValuePack;

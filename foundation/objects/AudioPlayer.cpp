@@ -22,7 +22,7 @@ void AudioPlayer::PlaySFX(AudioClip& clip) {
 }
 
 void AudioPlayer::Awake() {
-    _instance = Ref<AudioPlayer>(this);
+    _instance.KeepLast(*this);
 }
 
 void AudioPlayer::Update() {

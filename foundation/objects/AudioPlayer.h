@@ -3,6 +3,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 #include <vector>
@@ -46,7 +47,7 @@ public:
     SWeapons Weapons;
     SProps Props;
 
-    static AudioPlayer* instance() { return _instance.get().get(); }
+    static AudioPlayer* instance() { return _instance.get(); }
 
     void PlaySFX(engine::AudioClip& clip);
 
@@ -54,5 +55,5 @@ public:
     void Update() override;
 
 private:
-    static inline engine::Static<engine::Ref<AudioPlayer>> _instance;
+    static inline engine::SingleInstance<AudioPlayer> _instance;
 };

@@ -107,7 +107,7 @@ void AnimatorCullingMixer::DisableAnimated() {
 }
 
 void AnimatorCullingManager::Awake() {
-    _instance = Ref<AnimatorCullingManager>(this);
+    _instance.KeepLast(*this);
 }
 
 void AnimatorCullingManager::Unregister(AbstractAnimatorCulling& culling) {

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "foundation/Korvane.h"
 #include "foundation/objects/Signals.h"
@@ -98,7 +99,7 @@ public:
     };
 
     // The last manager to wake.
-    static AnimatorCullingManager* Instance() { return _instance->get(); }
+    static AnimatorCullingManager* Instance() { return _instance.get(); }
 
     Setting _settingClose;
     Setting _settingFar;
@@ -120,7 +121,7 @@ private:
 
     std::vector<Ref<AbstractAnimatorCulling>> _cullingList;
     float _lastUpdateTime = 0;
-    static inline Static<Ref<AnimatorCullingManager>> _instance;
+    static inline SingleInstance<AnimatorCullingManager> _instance;
 };
 
 } // namespace Korvane

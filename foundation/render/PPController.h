@@ -3,24 +3,21 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 // Holds the scene's post-processing settings. One per scene: the first to wake wins,
 // a later one destroys its own object.
 class PPController final : public engine::Component {
 public:
-    static PPController* Instance() { return _instance->get(); }
+    static PPController* Instance() { return _instance.get(); }
 
     float _bloomSoftThreshold = 0; // not used
 
     void Awake() override {
-        if (Instance() && Instance() != this) {
-            engine::Object::Destroy(gameObject());
-            return;
-        }
-        _instance = engine::Ref<PPController>(this);
+        if (!_instance.KeepFirst(*this)) engine::Object::Destroy(gameObject());
     }
 
 private:
-    static inline engine::Static<engine::Ref<PPController>> _instance;
+    static inline engine::SingleInstance<PPController> _instance;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 #include <string>
@@ -17,18 +18,14 @@ struct RenderFeatureToggle {
 // later one destroys its own object.
 class RenderFeatureToggler final : public engine::Component {
 public:
-    static RenderFeatureToggler* Instance() { return _instance->get(); }
+    static RenderFeatureToggler* Instance() { return _instance.get(); }
 
     std::vector<RenderFeatureToggle> renderFeatures;
 
     void Awake() override {
-        if (Instance() && Instance() != this) {
-            engine::Object::Destroy(gameObject());
-            return;
-        }
-        _instance = engine::Ref<RenderFeatureToggler>(this);
+        if (!_instance.KeepFirst(*this)) engine::Object::Destroy(gameObject());
     }
 
 private:
-    static inline engine::Static<engine::Ref<RenderFeatureToggler>> _instance;
+    static inline engine::SingleInstance<RenderFeatureToggler> _instance;
 };

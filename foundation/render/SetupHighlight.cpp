@@ -7,11 +7,10 @@
 #include <stdexcept>
 
 void SetupHighlight::Awake() {
-    if (_instance->get() && _instance->get() != this) {
+    if (!_instance.KeepFirst(*this)) {
         engine::Object::Destroy(gameObject());
         return;
     }
-    _instance = engine::Ref<SetupHighlight>(this);
 }
 
 engine::OutlineHighlight& SetupHighlight::Outline() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 #include <vector>
@@ -15,7 +16,7 @@ class Renderer;
 // wins (a later one destroys its own object).
 class SetupHighlight final : public engine::Component {
 public:
-    static SetupHighlight* Instance() { return _instance->get(); }
+    static SetupHighlight* Instance() { return _instance.get(); }
 
     engine::Ref<engine::OutlineHighlight> _highlight;
 
@@ -30,5 +31,5 @@ public:
 private:
     static engine::OutlineHighlight& Outline();
 
-    static inline engine::Static<engine::Ref<SetupHighlight>> _instance;
+    static inline engine::SingleInstance<SetupHighlight> _instance;
 };

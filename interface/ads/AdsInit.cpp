@@ -34,10 +34,9 @@ AdsInit* InstanceOrWarn(const char* entry) {
 } // namespace
 
 void AdsInit::Awake() {
-    if (AdsInit* first = Instance(); first && first != this) {
+    if (!_instance.KeepFirst(*this)) {
         Object::Destroy(gameObject());
-    } else {
-        _instance = Ref<AdsInit>(this);
+        return;
     }
     World::Current().DontDestroyOnLoad(gameObject());
 }

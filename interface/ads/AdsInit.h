@@ -2,6 +2,7 @@
 
 #include "engine/async/Behaviour.h"
 #include "engine/core/Event.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "engine/core/TimeSpan.h"
 #include "interface/ads/IPublicTimer.h"
@@ -22,7 +23,7 @@ namespace Korvane::Network {
 // stored callback, then the callback is cleared, then the delay starts over.
 class AdsInit : public engine::Behaviour, public IPublicTimer {
 public:
-    static AdsInit* Instance() { return _instance.get().get(); }
+    static AdsInit* Instance() { return _instance.get(); }
 
     // Advertisements are on for this run.
     static inline engine::Static<bool> IsAdsEnabled{true};
@@ -85,7 +86,7 @@ private:
     engine::Routine WaitThenInit();
     void ListenToService();
 
-    static inline engine::Static<engine::Ref<AdsInit>> _instance;
+    static inline engine::SingleInstance<AdsInit> _instance;
     static inline engine::Static<PendingReward> _onRewardedGet;
     static inline engine::Static<engine::TimeSpan> _timer;
 

@@ -16,7 +16,7 @@ constexpr float kInitInterval = 2;
 } // namespace
 
 void EnableAdsByTimer::Awake() {
-    _instance = Ref<EnableAdsByTimer>(this);
+    _instance.KeepLast(*this);
 }
 
 void EnableAdsByTimer::OnEnable() {

@@ -2,6 +2,7 @@
 
 #include "engine/async/Behaviour.h"
 #include "engine/core/Event.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 namespace Korvane {
@@ -21,7 +22,7 @@ public:
     // Seconds left before the next break; 0 until the first countdown starts.
     int CurrentTimer = 0;
 
-    static EnableAdsByTimer* Instance() { return _instance.get().get(); }
+    static EnableAdsByTimer* Instance() { return _instance.get(); }
 
     int adViewsCounter() const { return _adViewsCounter; }
 
@@ -40,7 +41,7 @@ public:
 private:
     engine::Routine Waiting();
 
-    static inline engine::Static<engine::Ref<EnableAdsByTimer>> _instance;
+    static inline engine::SingleInstance<EnableAdsByTimer> _instance;
     int _adViewsCounter = 0;
     bool _firstCountStarted = false;
     engine::Subscription _onRewarded;

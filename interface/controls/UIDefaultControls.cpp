@@ -5,7 +5,7 @@
 using namespace engine;
 
 void UIDefaultControls::Awake() {
-    _instance = Ref<UIDefaultControls>(this);
+    _instance.KeepLast(*this);
 }
 
 void UIDefaultControls::SetEnabled(bool enabled) {

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 // The default on-screen controls. Whoever takes the player's control away (a titan, the
 // turret, the build camera) hides them and shows them again. The last one to wake wins.
 class UIDefaultControls : public engine::Component {
 public:
-    static UIDefaultControls* Instance() { return _instance.get().get(); }
+    static UIDefaultControls* Instance() { return _instance.get(); }
 
     // Switches the controls' object; nothing happens without an instance.
     static void SetEnabled(bool enabled);
@@ -15,5 +16,5 @@ public:
     void Awake() override;
 
 private:
-    static inline engine::Static<engine::Ref<UIDefaultControls>> _instance;
+    static inline engine::SingleInstance<UIDefaultControls> _instance;
 };

@@ -8,8 +8,7 @@
 using namespace engine;
 
 void AmmoDisplay::Awake() {
-    if (Instance() && Instance() != this) return;
-    _instance = Ref<AmmoDisplay>(this);
+    if (!_instance.KeepFirst(*this)) return;
     if (_textField) _textField->gameObject().SetActive(false);
 }
 

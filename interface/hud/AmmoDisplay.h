@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/async/Behaviour.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 namespace engine {
@@ -12,12 +13,12 @@ class AmmoDisplay : public engine::Behaviour {
 public:
     engine::Ref<engine::Text> _textField;
 
-    static AmmoDisplay* Instance() { return _instance.get().get(); }
+    static AmmoDisplay* Instance() { return _instance.get(); }
     static void SetAmmoText(int count);
     static void SetEnable(bool shown);
 
     void Awake() override;
 
 private:
-    static inline engine::Static<engine::Ref<AmmoDisplay>> _instance;
+    static inline engine::SingleInstance<AmmoDisplay> _instance;
 };

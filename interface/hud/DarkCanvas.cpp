@@ -7,7 +7,7 @@
 using namespace engine;
 
 void DarkCanvas::Awake() {
-    _instance = Ref<DarkCanvas>(this);
+    _instance.KeepLast(*this);
     go = Ref<GameObject>(&gameObject());
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/async/Behaviour.h"
 #include "engine/async/Task.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ public:
     // Its own object (taken when it wakes).
     engine::Ref<engine::GameObject> go;
 
-    static DarkCanvas* Instance() { return _instance.get().get(); }
+    static DarkCanvas* Instance() { return _instance.get(); }
 
     // Fade to `alpha` in scaled time, fire and forget; nothing happens without an instance.
     static void TweenCanvasS(float alpha);
@@ -29,5 +30,5 @@ public:
     void Awake() override;
 
 private:
-    static inline engine::Static<engine::Ref<DarkCanvas>> _instance;
+    static inline engine::SingleInstance<DarkCanvas> _instance;
 };

@@ -53,11 +53,10 @@ void FastSelectorItem::OnPointerClick(PointerEventData&) {
 }
 
 void FastSelectorPanel::Awake() {
-    if (FastSelectorPanel* first = Instance(); first && first != this) {
+    if (!_instance.KeepFirst(*this)) {
         Object::Destroy(gameObject());
         return;
     }
-    _instance = Ref<FastSelectorPanel>(this);
     _changeOrder.clear();
     if (!_items.empty() && _items[0]) _items[0]->SetSelected(true);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/async/Behaviour.h"
 #include "engine/core/Event.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "engine/ui/PointerEvents.h"
 
@@ -45,7 +46,7 @@ public:
     engine::Ref<HorizontalGrid> _grid;
     std::vector<engine::Ref<FastSelectorItem>> _items;
 
-    static FastSelectorPanel* Instance() { return _instance.get().get(); }
+    static FastSelectorPanel* Instance() { return _instance.get(); }
 
     // The least-recently-used rule, for every weapon the player's slot makes.
     void Add(Korvane::WeaponData& weapon);
@@ -60,7 +61,7 @@ public:
     void OnDestroy() override;
 
 private:
-    static inline engine::Static<engine::Ref<FastSelectorPanel>> _instance;
+    static inline engine::SingleInstance<FastSelectorPanel> _instance;
     std::vector<int> _changeOrder;
     engine::Subscription _weaponCreated;
 };

@@ -37,11 +37,10 @@ Notification* Notification::InstanceOrWarn() {
 }
 
 void Notification::Awake() {
-    if (Notification* first = Instance(); first && first != this) {
+    if (!_instance.KeepFirst(*this)) {
         Object::Destroy(gameObject());
         return;
     }
-    _instance = Ref<Notification>(this);
     if (_buttonText) _defaultButtonText = _buttonText->text();
     if (GUITimer* timer = _closeTimer.get())
         _timerEnd = timer->OnTimerEnd.Add(this, [this] { EnableCloseButton(); });

@@ -4,6 +4,7 @@
 #include "engine/async/Task.h"
 #include "engine/core/Color.h"
 #include "engine/core/Event.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 #include <functional>
@@ -75,7 +76,7 @@ public:
     static inline engine::Static<PopupCallback> OnAccept;
     static inline engine::Static<PopupCallback> OnClose;
 
-    static Notification* Instance() { return _instance.get().get(); }
+    static Notification* Instance() { return _instance.get(); }
 
     static bool ShowNotificationS(std::string_view textSingle, const engine::Template* imageT,
                                   PopupCallback onAccept, PopupCallback onClose, bool closeWithTimer);
@@ -118,7 +119,7 @@ private:
     void Open(PopupCallback onAccept, PopupCallback onClose, bool closeWithTimer);
     void Finish(const PopupCallback& callback);
 
-    static inline engine::Static<engine::Ref<Notification>> _instance;
+    static inline engine::SingleInstance<Notification> _instance;
     engine::Ref<engine::GameObject> _imageT;
     std::string _defaultButtonText;
     engine::Connection _timerEnd;

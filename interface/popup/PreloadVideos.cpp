@@ -9,7 +9,7 @@
 using namespace engine;
 
 void PreloadVideos::Awake() {
-    _instance = Ref<PreloadVideos>(this);
+    _instance.KeepLast(*this);
     World::Current().DontDestroyOnLoad(gameObject());
 }
 

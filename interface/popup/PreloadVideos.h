@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/async/Behaviour.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ public:
 
     std::vector<VideoGroup> _groups;
 
-    static PreloadVideos* Instance() { return _instance.get().get(); }
+    static PreloadVideos* Instance() { return _instance.get(); }
     static engine::VideoPlayer* lastPlayer() { return _lastPlayer.get().get(); }
 
     static void PlayVideoS(const engine::VideoClip* clip);
@@ -36,7 +37,7 @@ public:
     void Start() override;
 
 private:
-    static inline engine::Static<engine::Ref<PreloadVideos>> _instance;
+    static inline engine::SingleInstance<PreloadVideos> _instance;
     static inline engine::Static<engine::Ref<engine::VideoPlayer>> _lastPlayer;
 };
 

@@ -6,11 +6,10 @@
 namespace BuildingSystem {
 
 void AimTarget::Awake() {
-    if (Instance() && Instance() != this) {
+    if (!_instance.KeepFirst(*this)) {
         engine::Object::Destroy(gameObject());
         return;
     }
-    _instance = engine::Ref<AimTarget>(this);
     _t = engine::Ref<engine::Transform>(&transform());
     _pos = transform().position();
 }

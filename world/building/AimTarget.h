@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 #include "engine/core/Vector.h"
 
@@ -16,7 +17,7 @@ namespace BuildingSystem {
 // the look point moves it with the view.
 class AimTarget final : public engine::Component {
 public:
-    static AimTarget* Instance() { return _instance->get(); }
+    static AimTarget* Instance() { return _instance.get(); }
     static engine::Transform* T() { return _t->get(); }
     // Its world position, refreshed each frame.
     static const engine::Vector3& Pos() { return _pos; }
@@ -25,7 +26,7 @@ public:
     void Update() override;
 
 private:
-    static inline engine::Static<engine::Ref<AimTarget>> _instance;
+    static inline engine::SingleInstance<AimTarget> _instance;
     static inline engine::Static<engine::Ref<engine::Transform>> _t;
     static inline engine::Static<engine::Vector3> _pos;
 };

@@ -5,7 +5,7 @@ using namespace engine;
 namespace Korvane::Building {
 
 void BTS_Controller::Awake() {
-    _instance = Ref<BTS_Controller>(this);
+    _instance.KeepLast(*this);
     SetEnabled(false);
 }
 

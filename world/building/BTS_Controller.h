@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
 
 namespace Korvane::Building {
@@ -10,7 +11,7 @@ namespace Korvane::Building {
 // wins). The component is enabled only while build mode runs.
 class BTS_Controller : public engine::Component {
 public:
-    static BTS_Controller* Instance() { return _instance.get().get(); }
+    static BTS_Controller* Instance() { return _instance.get(); }
 
     // Chooses what to build (none clears the choice); nothing happens without an instance.
     static void SetObjectS(const engine::Template* buildable);
@@ -26,7 +27,7 @@ public:
     void Awake() override;
 
 private:
-    static inline engine::Static<engine::Ref<BTS_Controller>> _instance;
+    static inline engine::SingleInstance<BTS_Controller> _instance;
     const engine::Template* _currentObject = nullptr;
 };
 

@@ -83,6 +83,11 @@ public:
     const Template* skinB = nullptr;
     const Template* backpack = nullptr;
     std::map<std::string, const Template*> legs;
+    // Tells this fixture's implant templates from the earlier fixtures' ones.
+    const int serial = [] {
+        static int fixtures = 0;
+        return ++fixtures;
+    }();
 
     LegsRig() {
         Ground();
@@ -123,23 +128,26 @@ public:
     template <class T>
     const Template& Implant(const std::string& id, float speed, bool full,
                             std::function<void(T&, GameObject&)> more = {}) {
-        return Template::Register("LegsTest." + id, [this, id, speed, full, more](GameObject& root) {
-            auto& implant = root.AddComponent<T>();
-            implant.Speed = speed;
-            implant.HoverSpring = 200;
-            implant.HoverDamper = 20;
-            implant.IsUsingFullLegs = full;
-            GameObject& part = GameObject::Create("Part", &root.transform());
-            part.transform().SetLocalPosition(Vector3(0.1f, 0, 0.2f));
-            auto& mirror = root.AddComponent<TransformMirror>();
-            mirror._posTargetsT.push_back(&part.transform());
-            mirror._posMult = Vector3(-1, 1, 1);
-            implant.OnSetup.AddListener([this, id](GameObject* on) {
-                trace.push_back(id + " set up on " + (on ? on->name() : "nothing"));
+        // The builder reaches this fixture, so each fixture registers under names of its own (a
+        // name keeps its first builder).
+        return Template::Register(
+            "LegsTest." + id + "#" + std::to_string(serial), [this, id, speed, full, more](GameObject& root) {
+                auto& implant = root.AddComponent<T>();
+                implant.Speed = speed;
+                implant.HoverSpring = 200;
+                implant.HoverDamper = 20;
+                implant.IsUsingFullLegs = full;
+                GameObject& part = GameObject::Create("Part", &root.transform());
+                part.transform().SetLocalPosition(Vector3(0.1f, 0, 0.2f));
+                auto& mirror = root.AddComponent<TransformMirror>();
+                mirror._posTargetsT.push_back(&part.transform());
+                mirror._posMult = Vector3(-1, 1, 1);
+                implant.OnSetup.AddListener([this, id](GameObject* on) {
+                    trace.push_back(id + " set up on " + (on ? on->name() : "nothing"));
+                });
+                implant.OnImplantRemoved.AddListener([this, id] { trace.push_back(id + " removed"); });
+                if (more) more(implant, root);
             });
-            implant.OnImplantRemoved.AddListener([this, id] { trace.push_back(id + " removed"); });
-            if (more) more(implant, root);
-        });
     }
 
     void Registry() {

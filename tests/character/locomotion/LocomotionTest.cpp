@@ -596,7 +596,10 @@ TEST_F(Locomotion, ASecondControllerDestroysItsOwnObject) {
     auto& second = Character(Vector3(5, 1, 0), false, {}, "Second");
     EXPECT_EQ(CharacterThirdPerson::Instance(), &first);
     EXPECT_TRUE(second.gameObject().IsDestroyed());
-    EXPECT_TRUE(second.IsStatesInstalled) << "the rest of its wake still ran";
+    EXPECT_FALSE(second.IsStatesInstalled) << "a duplicate's wake returns before it sets anything up";
+    world.Frames(2);
+    EXPECT_EQ(CharacterThirdPerson::Instance(), &first);
+    EXPECT_TRUE(first.IsStatesInstalled);
 }
 
 } // namespace

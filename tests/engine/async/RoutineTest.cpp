@@ -125,6 +125,19 @@ TEST_F(RoutineTest, InvokeRunsOnceAfterItsDelayAndCanBeCancelled) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(RoutineTest, ADelayedCallSurvivesDeactivationAndDiesWithItsComponent) {
+    int calls = 0;
+    runner.Invoke("WhileInactive", 0.2f, [&] { ++calls; });
+    runner.gameObject().SetActive(false);
+    world.Seconds(0.3f);
+    EXPECT_EQ(calls, 1) << "it ran on the inactive object";
+    runner.gameObject().SetActive(true);
+    runner.Invoke("AfterDestroy", 0.2f, [&] { calls += 10; });
+    Object::Destroy(runner);
+    world.Seconds(0.3f);
+    EXPECT_EQ(calls, 1);
+}
+
 namespace {
 Task<int> Double(int value) {
     co_await Delay(100);

@@ -94,6 +94,37 @@ TEST_F(Brains, ABlendRunsForItsTime) {
     (void)a;
 }
 
+TEST(BrainDefaults, TheDefaultBlendEasesInAndOutOverTwoSeconds) {
+    testing::TestWorld world;
+    GameObject& object = world.Create("Main Camera");
+    object.AddComponent<Camera>();
+    auto& brain = object.AddComponent<CameraBrain>();
+    EXPECT_EQ(brain.defaultBlend.style, BlendStyle::EaseInOut);
+    EXPECT_FLOAT_EQ(brain.defaultBlend.time, 2.0f);
+    auto make = [&](const char* name, int priority, float x) {
+        GameObject& cameraObject = world.Create(name);
+        cameraObject.transform().SetPosition(Vector3(x, 0, 0));
+        cameraObject.AddComponent<VirtualCamera>().SetPriority(priority);
+    };
+    make("A", 10, 0);
+    world.Frames(1);
+    make("B", 20, 10);
+    world.Frames(1, 0.25f);
+    // A quarter of the way in time is less than a quarter of the way (eased in) ...
+    const float quarter = brain.transform().position().x;
+    EXPECT_GT(quarter, 0.0f);
+    EXPECT_LT(quarter, 2.5f);
+    world.Frames(3, 0.25f);
+    EXPECT_NEAR(brain.transform().position().x, 5.0f, 1e-3f) << "half the time, half the way";
+    world.Frames(3, 0.25f);
+    EXPECT_GT(brain.transform().position().x, 7.5f) << "... and the last quarter eases out";
+    EXPECT_TRUE(brain.isBlending());
+    world.Frames(1, 0.25f);
+    world.Frames(1, 0.02f);
+    EXPECT_FALSE(brain.isBlending()) << "over after two seconds";
+    EXPECT_EQ(brain.transform().position(), Vector3(10, 0, 0));
+}
+
 TEST_F(Brains, CustomBlendsAndCutsOverrideTheDefault) {
     Make("A", 10, Vector3(0, 0, 0));
     world.Frames(1);

@@ -1,6 +1,8 @@
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 using namespace engine;
 using engine::testing::TestWorld;
@@ -76,8 +78,10 @@ TEST(FrameTest, DeltaTimeInsideTheFixedPhaseIsTheStep) {
 
 TEST(FrameTest, StepsRunInFrameOrderAndScenesArriveNextFrame) {
     TestWorld world;
-    std::vector<std::string> log;
-    SceneRegistry::Register("FrameTestScene", [&log] {
+    // The scene keeps its first builder, so it reaches the log through a static.
+    static std::vector<std::string> log;
+    log.clear();
+    SceneRegistry::Register("FrameTestScene", [] {
         auto& order = GameObject::Create("scene object").AddComponent<Order>();
         order.log = &log;
         order.tag.assign(1, 's');
@@ -121,6 +125,25 @@ TEST(FrameTest, StaticsResetWhenTheWorldShutsDown) {
         counter = 42;
     }
     EXPECT_EQ(counter.get(), 7);
+}
+
+TEST(FrameTest, OnlyTheLastWorldToShutDownResetsTheStatics) {
+    static Static<int> counter{7};
+    auto outer = std::make_unique<TestWorld>();
+    counter = 42;
+    { World inner; }
+    EXPECT_EQ(counter.get(), 42) << "the outer world still runs";
+    outer.reset();
+    EXPECT_EQ(counter.get(), 7);
+}
+
+TEST(FrameTest, AStaticThatIsNotStaticTakesItsResetWithIt) {
+    TestWorld world;
+    {
+        Static<std::string> local{"scratch"};
+        local = "changed";
+    }
+    // The world's shutdown must not reach the destroyed value (the sanitizer build sees it).
 }
 
 namespace {

@@ -77,6 +77,18 @@ TEST_F(PoolTest, SpawnBuildsThenReusesAnInactiveCopy) {
     EXPECT_NE(&second, &first) << "a copy that is out is never handed out twice";
 }
 
+TEST_F(PoolTest, SpawnReusesTheMostRecentlyDespawnedCopyFirst) {
+    GameObject& a = SpawnCrate();
+    GameObject& b = SpawnCrate();
+    GameObject& c = SpawnCrate();
+    Pool::Despawn(a);
+    Pool::Despawn(c);
+    Pool::Despawn(b);
+    EXPECT_EQ(&SpawnCrate(), &b);
+    EXPECT_EQ(&SpawnCrate(), &c);
+    EXPECT_EQ(&SpawnCrate(), &a);
+}
+
 TEST_F(PoolTest, DespawnCallbacksRunDuringTheCall) {
     GameObject& copy = SpawnCrate();
     Take();

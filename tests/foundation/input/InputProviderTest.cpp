@@ -470,5 +470,21 @@ TEST_F(BrokenAssetTest, TheProviderPassesTheErrorOnAndTriesAgainNextTime) {
     EXPECT_TRUE(InputProvider::GameControls().enabled());
 }
 
+TEST(GameControlsRefTest, AHoldReadsNullOnceItsInstanceIsGoneAndNeverSeesALaterOne) {
+    GameControlsRef held;
+    EXPECT_EQ(held.get(), nullptr);
+    {
+        TestWorld world;
+        held = GameControlsRef::Current();
+        EXPECT_EQ(held.get(), &InputProvider::GameControls());
+        EXPECT_EQ(GameControlsRef::Current().get(), held.get()) << "one shared instance per run";
+    }
+    EXPECT_EQ(held.get(), nullptr) << "the world's shutdown dropped the instance";
+    TestWorld next;
+    GameControls& fresh = InputProvider::GameControls();
+    EXPECT_EQ(held.get(), nullptr) << "a later instance, even at the same address, is another one";
+    EXPECT_EQ(GameControlsRef::Current().get(), &fresh);
+}
+
 } // namespace
 } // namespace Korvane
