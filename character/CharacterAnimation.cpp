@@ -509,7 +509,7 @@ void CharacterAnimation::GetUpState::Enter() {
     AnimationState& played = PlayClip(*player, clip);
     played.SetOnEnd([this, entry, alive = Ref<CharacterAnimation>(&a)] {
         if (!alive || _left || entry != _entry) return;
-        Log::Info("Fall exit");
+        Log::Debug("Fall exit");
         CharacterAnimation& owner = Initializer;
         if (CharacterController* c = owner.characterController()) c->TryActivate();
         owner.BodyStateMachine.Enter<RunDirectionalState>();

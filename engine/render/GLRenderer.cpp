@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Decal.h"
+#include "engine/render/GLShaders.h"
 #include "engine/render/ImGuiHost.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
@@ -57,94 +58,6 @@ struct DriverCalls {
 
 static_assert(sizeof(DynamicVertex) == 36, "vertex layout must stay packed for the GPU");
 
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
-uniform vec4 uMainST;
-uniform vec4 uNoiseST;
-uniform float uOutlinePixels;
-uniform vec2 uViewportSize;
-out vec3 vNormal;
-out vec2 vUV;
-out vec2 vNoiseUV;
-out vec4 vColor;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vNormal = uNormalMatrix * aNormal;
-    vUV = aUV * uMainST.xy + uMainST.zw;
-    vNoiseUV = aUV * uNoiseST.xy + uNoiseST.zw;
-    vColor = aColor;
-    vec4 clip = uViewProj * world;
-    if (uOutlinePixels > 0.0) {
-        vec2 n = (uViewProj * vec4(normalize(vNormal), 0.0)).xy;
-        float len = length(n);
-        if (len > 1e-5) clip.xy += n / len * (uOutlinePixels * 2.0 / uViewportSize) * clip.w;
-    }
-    gl_Position = clip;
-}
-)";
-
-const char* kFragmentShader = R"(#version 330 core
-in vec3 vNormal;
-in vec2 vUV;
-in vec2 vNoiseUV;
-in vec4 vColor;
-uniform vec4 uColor;
-uniform sampler2D uMainTex;
-uniform sampler2D uNoiseTex;
-uniform int uHasNoiseTex;
-uniform int uLit;
-uniform int uNoiseMultiplies;
-uniform int uFlat;
-uniform float uDissolve;
-uniform vec4 uEdgeColor;
-uniform float uEdgeWidth;
-uniform vec3 uEmission;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec4 fragColor;
-
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float valueNoise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    float a = hash(i), b = hash(i + vec2(1.0, 0.0)), c = hash(i + vec2(0.0, 1.0)), d = hash(i + vec2(1.0, 1.0));
-    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
-
-void main() {
-    if (uFlat == 1) {
-        fragColor = uColor;
-        return;
-    }
-    vec4 base = texture(uMainTex, vUV) * uColor * vColor;
-    if (uNoiseMultiplies == 1 && uHasNoiseTex == 1) base *= texture(uNoiseTex, vNoiseUV);
-    vec3 edge = vec3(0.0);
-    if (uDissolve >= 0.0) {
-        float n = uHasNoiseTex == 1 ? texture(uNoiseTex, vNoiseUV).r
-                                    : valueNoise(vNoiseUV * 6.0) * 0.65 + valueNoise(vNoiseUV * 19.0) * 0.35;
-        if (uDissolve >= 1.0 || n < uDissolve) discard;
-        if (uDissolve > 0.0 && n < uDissolve + uEdgeWidth) edge = uEdgeColor.rgb;
-    }
-    vec3 rgb = base.rgb;
-    if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float diffuse = max(dot(n, uLightDir), 0.0);
-        vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-        rgb = base.rgb * (ambient + uLightColor * diffuse);
-    }
-    fragColor = vec4(rgb + uEmission + edge, base.a);
-}
-)";
-
 GLuint Compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -159,6 +72,33 @@ GLuint Compile(GLenum type, const char* source) {
         return 0;
     }
     return shader;
+}
+
+// A program from two sources; 0 (with a logged error) when either does not build.
+GLuint Link(const char* vertex, const char* fragment) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        Log::Error(fmt::format("The shaders do not link: {}", log));
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
 }
 
 void SetupVertexLayout() {
@@ -190,8 +130,33 @@ struct GLRenderer::Impl {
     struct {
         GLint model, viewProj, normalMatrix, mainST, noiseST, outlinePixels, viewportSize, color, mainTex,
             noiseTex, hasNoiseTex, lit, noiseMultiplies, flat, dissolve, edgeColor, edgeWidth, emission,
-            lightDir, lightColor, ambient;
+            lightDir, lightColor, ambient, groundAmbient, cameraPos, worldTexScale, specular, fade, linearOut,
+            shadows, receiveShadows, shadowMatrix, shadowTexel, shadowMap, fog, fogDensity, fogStart;
     } u{};
+    struct SkyUniforms {
+        GLint zenith, horizon, ground, sunDir, sunColor;
+    };
+    SkyUniforms sceneSky{}, skySky{};
+    GLuint shadowProgram = 0, skyProgram = 0, postProgram = 0;
+    GLint shadowModel = -1, shadowViewProj = -1;
+    GLint skyInverseViewProj = -1, skyCameraPos = -1, skyLinearOut = -1;
+    GLint postImage = -1, postToneMap = -1, postEdgeFilter = -1, postExposure = -1;
+    GLuint emptyVao = 0; // full-screen triangles make their corners from the vertex id
+    // The sun's shadow map.
+    GLuint shadowFbo = 0, shadowMap = 0;
+    int shadowSize = 0;
+    bool shadowReady = false; // drawn this frame
+    Matrix4x4 shadowMatrix;
+    float shadowTexel = 0;
+    // The lit image before it goes to the screen: multisampled, then resolved.
+    struct LitTarget {
+        GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0, samples = 0;
+    } lit;
+    int maxSamples = 0;
+    bool linearOut = false; // the scene shaders write linear light this frame
+    std::unordered_map<const Renderer*, std::vector<DynamicVertex>> skinned; // this frame's skinning
 
     struct GpuMesh {
         std::weak_ptr<Mesh> mesh;
@@ -228,23 +193,11 @@ struct GLRenderer::Impl {
 
     bool Init() {
         window.MakeCurrent();
-        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        if (!vs || !fs) return false;
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            Log::Error(fmt::format("The shaders do not link: {}", log));
-            return false;
-        }
+        program = Link(gl::kSceneVertex, gl::kSceneFragment);
+        shadowProgram = Link(gl::kShadowVertex, gl::kShadowFragment);
+        skyProgram = Link(gl::kSkyVertex, gl::kSkyFragment);
+        postProgram = Link(gl::kPostVertex, gl::kPostFragment);
+        if (!program || !shadowProgram || !skyProgram || !postProgram) return false;
         auto at = [this](const char* name) { return glGetUniformLocation(program, name); };
         u.model = at("uModel");
         u.viewProj = at("uViewProj");
@@ -267,6 +220,38 @@ struct GLRenderer::Impl {
         u.lightDir = at("uLightDir");
         u.lightColor = at("uLightColor");
         u.ambient = at("uAmbient");
+        u.groundAmbient = at("uGroundAmbient");
+        u.cameraPos = at("uCameraPos");
+        u.worldTexScale = at("uWorldTexScale");
+        u.specular = at("uSpecular");
+        u.fade = at("uFade");
+        u.linearOut = at("uLinearOut");
+        u.shadows = at("uShadows");
+        u.receiveShadows = at("uReceiveShadows");
+        u.shadowMatrix = at("uShadowMatrix");
+        u.shadowTexel = at("uShadowTexel");
+        u.shadowMap = at("uShadowMap");
+        u.fog = at("uFog");
+        u.fogDensity = at("uFogDensity");
+        u.fogStart = at("uFogStart");
+        auto skyAt = [](GLuint p) {
+            return SkyUniforms{glGetUniformLocation(p, "uSkyZenith"), glGetUniformLocation(p, "uSkyHorizon"),
+                               glGetUniformLocation(p, "uSkyGround"), glGetUniformLocation(p, "uSunDir"),
+                               glGetUniformLocation(p, "uSunColor")};
+        };
+        sceneSky = skyAt(program);
+        skySky = skyAt(skyProgram);
+        shadowModel = glGetUniformLocation(shadowProgram, "uModel");
+        shadowViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
+        skyInverseViewProj = glGetUniformLocation(skyProgram, "uInverseViewProj");
+        skyCameraPos = glGetUniformLocation(skyProgram, "uCameraPos");
+        skyLinearOut = glGetUniformLocation(skyProgram, "uLinearOut");
+        postImage = glGetUniformLocation(postProgram, "uImage");
+        postToneMap = glGetUniformLocation(postProgram, "uToneMap");
+        postEdgeFilter = glGetUniformLocation(postProgram, "uEdgeFilter");
+        postExposure = glGetUniformLocation(postProgram, "uExposure");
+        glGenVertexArrays(1, &emptyVao);
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
 
         glGenVertexArrays(1, &dynamicVao);
         glGenBuffers(1, &dynamicVbo);
@@ -315,6 +300,11 @@ struct GLRenderer::Impl {
         for (auto& [id, target] : targets)
             FreeTarget(target);
         FreeTarget(scene);
+        FreeLitTarget();
+        FreeShadowMap();
+        glDeleteVertexArrays(1, &emptyVao);
+        for (GLuint p : {shadowProgram, skyProgram, postProgram})
+            if (p) glDeleteProgram(p);
         glDeleteVertexArrays(1, &dynamicVao);
         glDeleteBuffers(1, &dynamicVbo);
         glDeleteBuffers(1, &dynamicIbo);
@@ -332,6 +322,176 @@ struct GLRenderer::Impl {
         if (target.color) glDeleteTextures(1, &target.color);
         if (target.depth) glDeleteRenderbuffers(1, &target.depth);
         target = GpuTarget{};
+    }
+
+    void FreeLitTarget() {
+        if (lit.msaaFbo) glDeleteFramebuffers(1, &lit.msaaFbo);
+        if (lit.msaaColor) glDeleteRenderbuffers(1, &lit.msaaColor);
+        if (lit.msaaDepth) glDeleteRenderbuffers(1, &lit.msaaDepth);
+        if (lit.fbo) glDeleteFramebuffers(1, &lit.fbo);
+        if (lit.color) glDeleteTextures(1, &lit.color);
+        if (lit.depth) glDeleteRenderbuffers(1, &lit.depth);
+        lit = LitTarget{};
+    }
+
+    void FreeShadowMap() {
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowMap) glDeleteTextures(1, &shadowMap);
+        shadowFbo = shadowMap = 0;
+        shadowSize = 0;
+    }
+
+    // The half-float image the scene is lit into; `samples` 0 draws into it directly.
+    void EnsureLitTarget(int w, int h, int samples) {
+        if (lit.fbo && lit.width == w && lit.height == h && lit.samples == samples) return;
+        FreeLitTarget();
+        lit.width = w;
+        lit.height = h;
+        lit.samples = samples;
+        glGenTextures(1, &lit.color);
+        glBindTexture(GL_TEXTURE_2D, lit.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &lit.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, lit.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, lit.color, 0);
+        if (samples == 0) {
+            glGenRenderbuffers(1, &lit.depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, lit.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, lit.depth);
+            return;
+        }
+        glGenRenderbuffers(1, &lit.msaaColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, lit.msaaColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, w, h);
+        glGenRenderbuffers(1, &lit.msaaDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, lit.msaaDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+        glGenFramebuffers(1, &lit.msaaFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, lit.msaaFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, lit.msaaColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, lit.msaaDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Warning(fmt::format("{} x multisampling is not available here; edges are filtered instead",
+                                     samples));
+            maxSamples = 0;
+            FreeLitTarget();
+            EnsureLitTarget(w, h, 0);
+        }
+    }
+
+    void EnsureShadowMap(int size) {
+        if (shadowFbo && shadowSize == size) return;
+        FreeShadowMap();
+        shadowSize = size;
+        glGenTextures(1, &shadowMap);
+        glBindTexture(GL_TEXTURE_2D, shadowMap);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Warning("The shadow map cannot be drawn into; shadows are off");
+            FreeShadowMap();
+        }
+    }
+
+    // One pass for the sun: every caster once, with one program and no material state.
+    void DrawShadowPass(const FrameData& frame) {
+        shadowReady = false;
+        const ShadowState& shadow = frame.shadow;
+        if (!shadow.enabled) return;
+        EnsureShadowMap(shadow.size);
+        if (!shadowFbo) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE); // thin and open meshes cast from both sides
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(shadowProgram);
+        glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(shadow.viewProjection.m));
+        for (Renderer* renderer : shadow.casters) {
+            if (renderer->kind() == RendererKind::Mesh) {
+                auto& meshRenderer = static_cast<MeshRenderer&>(*renderer);
+                if (!meshRenderer.mesh()) continue;
+                GpuMesh* gpu = Upload(*meshRenderer.mesh());
+                glUniformMatrix4fv(shadowModel, 1, GL_FALSE,
+                                   glm::value_ptr(renderer->transform().localToWorldMatrix().m));
+                glBindVertexArray(gpu->vao);
+                glDrawElements(GL_TRIANGLES, gpu->count, GL_UNSIGNED_INT, nullptr);
+            } else if (renderer->kind() == RendererKind::SkinnedMesh) {
+                auto& skin = static_cast<SkinnedMeshRenderer&>(*renderer);
+                if (!skin.sharedMesh()) continue;
+                glUniformMatrix4fv(shadowModel, 1, GL_FALSE, glm::value_ptr(Matrix4x4::identity.m));
+                DrawDynamic(SkinnedVertices(skin), skin.sharedMesh()->triangles);
+            }
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindVertexArray(0);
+        shadowMatrix = shadow.viewProjection;
+        shadowTexel = shadow.worldTexel;
+        shadowReady = true;
+    }
+
+    // The skinned mesh in world space, skinned once a frame for both passes.
+    const std::vector<DynamicVertex>& SkinnedVertices(SkinnedMeshRenderer& skin) {
+        auto [it, fresh] = skinned.try_emplace(&skin);
+        if (fresh) {
+            skin.SkinToWorld(skinPositions, skinNormals);
+            FillVertices(*skin.sharedMesh(), it->second, &skinPositions, &skinNormals);
+        }
+        return it->second;
+    }
+
+    void SetSkyUniforms(const SkyUniforms& at, const FrameData& frame) {
+        auto linear = [](const Color& c) {
+            return glm::vec3(std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f));
+        };
+        glm::vec3 zenith = linear(frame.sky.zenith), horizon = linear(frame.sky.horizon),
+                  ground = linear(frame.sky.ground);
+        glUniform3fv(at.zenith, 1, glm::value_ptr(zenith));
+        glUniform3fv(at.horizon, 1, glm::value_ptr(horizon));
+        glUniform3fv(at.ground, 1, glm::value_ptr(ground));
+        Vector3 toSun = frame.lighting.hasLight ? -frame.lighting.direction.Normalized() : Vector3::up;
+        glUniform3f(at.sunDir, toSun.x, toSun.y, toSun.z);
+        Color sun = frame.lighting.hasLight ? frame.lighting.color * frame.lighting.intensity : Color::black;
+        glUniform3f(at.sunColor, sun.r, sun.g, sun.b);
+    }
+
+    // Behind everything drawn so far: only where the depth is still clear.
+    void DrawSky(const FrameData& frame, const CameraView& view) {
+        glUseProgram(skyProgram);
+        SetSkyUniforms(skySky, frame);
+        Matrix4x4 inverse = (view.projection * view.view).inverse();
+        glUniformMatrix4fv(skyInverseViewProj, 1, GL_FALSE, glm::value_ptr(inverse.m));
+        glUniform3f(skyCameraPos, view.position.x, view.position.y, view.position.z);
+        glUniform1i(skyLinearOut, linearOut ? 1 : 0);
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        glUseProgram(program);
     }
 
     // Drops the GPU copies of meshes and textures nobody holds any more.
@@ -561,6 +721,8 @@ struct GLRenderer::Impl {
         bool lit =
             shader == ShaderKind::Lit || shader == ShaderKind::Transparent || shader == ShaderKind::Dissolve;
         glUniform1i(u.lit, lit ? 1 : 0);
+        glUniform1f(u.worldTexScale, material.HasProperty(WorldTexScaleId()) ? material.GetFloat(WorldTexScaleId()) : 0.0f);
+        glUniform1f(u.specular, material.HasProperty(SpecularId()) ? material.GetFloat(SpecularId()) : 0.2f);
         glUniform1i(u.noiseMultiplies, shader == ShaderKind::Line ? 1 : 0);
         glUniform1i(u.flat, 0);
         if (shader == ShaderKind::Dissolve) {
@@ -575,6 +737,15 @@ struct GLRenderer::Impl {
                              ? material.GetColor(Material::EmissionColorId())
                              : Color::black;
         glUniform3f(u.emission, emission.r, emission.g, emission.b);
+    }
+
+    static int WorldTexScaleId() {
+        static const int id = Material::PropertyToID(Material::kWorldTextureScale);
+        return id;
+    }
+    static int SpecularId() {
+        static const int id = Material::PropertyToID(Material::kSpecular);
+        return id;
     }
 
     void SetModel(const Matrix4x4& model) {
@@ -609,10 +780,8 @@ struct GLRenderer::Impl {
         case RendererKind::SkinnedMesh: {
             auto& skinned = static_cast<SkinnedMeshRenderer&>(renderer);
             if (!skinned.sharedMesh()) return;
-            skinned.SkinToWorld(skinPositions, skinNormals);
-            FillVertices(*skinned.sharedMesh(), upload, &skinPositions, &skinNormals);
             SetModel(Matrix4x4::identity);
-            DrawDynamic(upload, skinned.sharedMesh()->triangles);
+            DrawDynamic(SkinnedVertices(skinned), skinned.sharedMesh()->triangles);
             break;
         }
         case RendererKind::Line:
@@ -644,6 +813,8 @@ struct GLRenderer::Impl {
             float fade =
                 renderer.kind() == RendererKind::Decal ? static_cast<Decal&>(renderer).fadeFactor() : 1.0f;
             ApplyMaterial(*item.material, dynamic, fade);
+            glUniform1f(u.fade, renderer.fade());
+            glUniform1i(u.receiveShadows, renderer.receiveShadows() ? 1 : 0);
             if (renderer.kind() == RendererKind::Decal) {
                 glEnable(GL_POLYGON_OFFSET_FILL);
                 glPolygonOffset(-1.0f, -4.0f);
@@ -672,6 +843,7 @@ struct GLRenderer::Impl {
             glDisable(GL_BLEND);
             glDisable(GL_CULL_FACE);
             glUniform1i(u.flat, 1);
+            glUniform1f(u.fade, 1.0f);
             glUniform1f(u.dissolve, -1.0f);
             // The silhouettes mark the stencil, then the widened shells draw where it is not marked.
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -741,7 +913,29 @@ struct GLRenderer::Impl {
         glUniform3f(u.lightDir, toLight.x, toLight.y, toLight.z);
         glUniform3f(u.lightColor, light.r, light.g, light.b);
         glUniform3f(u.ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+        glUniform3f(u.groundAmbient, lighting.groundAmbient.r, lighting.groundAmbient.g, lighting.groundAmbient.b);
+        glUniform3f(u.cameraPos, view.position.x, view.position.y, view.position.z);
+        glUniform1i(u.linearOut, linearOut && !view.target ? 1 : 0);
+        glUniform1f(u.fade, 1.0f);
+        glUniform1i(u.receiveShadows, 1);
+        glUniform1i(u.shadowMap, 2);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, shadowReady ? shadowMap : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(u.shadows, shadowReady ? 1 : 0);
+        glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix.m));
+        glUniform1f(u.shadowTexel, shadowTexel);
+        glUniform1i(u.fog, frame.features.fog && view.clearFlags == CameraClearFlags::Skybox ? 1 : 0);
+        glUniform1f(u.fogDensity, frame.sky.fogDensity);
+        glUniform1f(u.fogStart, frame.sky.fogStart);
+        SetSkyUniforms(sceneSky, frame);
         DrawItems(view.opaque, view);
+        if (view.clearFlags == CameraClearFlags::Skybox) {
+            bool wasLinear = linearOut;
+            linearOut = linearOut && !view.target;
+            DrawSky(frame, view);
+            linearOut = wasLinear;
+        }
         DrawItems(view.transparent, view);
         if (!view.target) DrawOutlines(frame, view);
         glDisable(GL_SCISSOR_TEST);
@@ -759,18 +953,35 @@ struct GLRenderer::Impl {
         width = std::max(1, window.drawableWidth());
         height = std::max(1, window.drawableHeight());
         if (++frames % 120 == 0) Prune();
+        skinned.clear();
 
         float scale = frame.renderScale;
         bool scaled = std::fabs(scale - 1.0f) > 1e-3f;
         int sceneW = std::max(1, static_cast<int>(std::lround(width * scale)));
         int sceneH = std::max(1, static_cast<int>(std::lround(height * scale)));
-        if (scaled) EnsureScene(sceneW, sceneH);
-        GLuint screenTarget = scaled ? scene.fbo : 0;
+        // The lit image goes through a last pass (tone mapping, anti-aliasing) when either
+        // is on; otherwise the scene shaders write the screen's colours themselves.
+        const bool post = frame.features.toneMapping || frame.features.antiAliasing;
+        const int samples = frame.features.antiAliasing ? std::min(4, maxSamples) : 0;
+        GLuint screenTarget = 0;
+        if (post) {
+            EnsureLitTarget(sceneW, sceneH, samples);
+            screenTarget = lit.samples > 0 ? lit.msaaFbo : lit.fbo;
+        } else if (scaled) {
+            EnsureScene(sceneW, sceneH);
+            screenTarget = scene.fbo;
+        }
+        const bool offscreen = post || scaled;
+        linearOut = post;
+
+        DrawShadowPass(frame);
 
         // Nothing drawn where no camera draws.
         glBindFramebuffer(GL_FRAMEBUFFER, screenTarget);
         glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, scaled ? sceneW : width, scaled ? sceneH : height);
+        glViewport(0, 0, offscreen ? sceneW : width, offscreen ? sceneH : height);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
@@ -780,16 +991,39 @@ struct GLRenderer::Impl {
                 DrawView(frame, view, target.fbo, 1.0f, target.height);
                 view.target->MarkContentChanged();
             } else {
-                float s = scaled ? static_cast<float>(sceneW) / static_cast<float>(width) : 1.0f;
+                float s = offscreen ? static_cast<float>(sceneW) / static_cast<float>(width) : 1.0f;
                 DrawView(frame, view, screenTarget, s, height);
             }
         }
-        if (scaled) {
+        if (post) {
+            if (lit.samples > 0) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, lit.msaaFbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, lit.fbo);
+                glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, width, height);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_STENCIL_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glUseProgram(postProgram);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, lit.color);
+            glUniform1i(postImage, 0);
+            glUniform1i(postToneMap, frame.features.toneMapping ? 1 : 0);
+            glUniform1i(postEdgeFilter, frame.features.antiAliasing && lit.samples == 0 ? 1 : 0);
+            glUniform1f(postExposure, frame.exposure);
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        } else if (scaled) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindVertexArray(0);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);

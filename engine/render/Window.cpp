@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -50,6 +51,13 @@ bool Window::Open(const WindowSettings& settings) {
     ThirdPartyAllocations scope;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(fmt::format("Cannot start the video system: {}", SDL_GetError()));
+        return false;
+    }
+    if (!settings.allowVirtualDisplay && IsVirtualVideoDriver(SDL_GetCurrentVideoDriver())) {
+        // A window nobody can see: the caller is told, rather than left playing blind.
+        Log::Error(fmt::format("No display: the video driver is \"{}\" (run with --headless)",
+                               SDL_GetCurrentVideoDriver()));
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -123,6 +131,10 @@ void Window::Close() {
     // The last user of SDL also releases what the video system opened on the side
     // (its desktop-bus connection).
     if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+bool Window::IsVirtualVideoDriver(const char* driver) {
+    return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
 }
 
 bool Window::Probe() {

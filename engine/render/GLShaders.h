@@ -1,0 +1,19 @@
+#pragma once
+
+namespace engine::gl {
+
+// The forward renderer's programs (GLSL 330 core).
+// Everything the scene draws: lit, unlit, see-through, dissolving, particles, lines.
+extern const char* const kSceneVertex;
+extern const char* const kSceneFragment;
+// Depth only, into the sun's shadow map.
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+// The sky behind everything: a full-screen triangle at the far plane.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+// From the lit image to the screen: tone mapping, sRGB encoding and the edge filter.
+extern const char* const kPostVertex;
+extern const char* const kPostFragment;
+
+} // namespace engine::gl
