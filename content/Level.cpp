@@ -61,7 +61,8 @@ void BuildGround(Transform& level, const Palette& colours) {
             .GetComponent<MeshRenderer>()
             ->SetEnabled(false); // the floor surface below shows instead
     };
-    BuildFloorSurface(level, minX, maxX, minZ, maxZ, L::kPitMinX, L::kPitMaxX, L::kPitMinZ, L::kPitMaxZ, colours.ground);
+    BuildFloorSurface(level, minX, maxX, minZ, maxZ, L::kPitMinX, L::kPitMaxX, L::kPitMinZ, L::kPitMaxZ,
+                      colours.ground);
     tile("GroundSouth", minX, maxX, minZ, L::kPitMinZ);
     tile("GroundNorth", minX, maxX, L::kPitMaxZ, maxZ);
     tile("GroundWest", minX, L::kPitMinX, L::kPitMinZ, L::kPitMaxZ);

@@ -39,8 +39,10 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 struct Console {
     std::shared_ptr<spdlog::logger> out, err;
     Console() {
-        out = std::make_shared<spdlog::logger>("korvane", std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>());
-        err = std::make_shared<spdlog::logger>("korvane", std::make_shared<spdlog::sinks::ansicolor_stderr_sink_mt>());
+        out = std::make_shared<spdlog::logger>("korvane",
+                                               std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>());
+        err = std::make_shared<spdlog::logger>("korvane",
+                                               std::make_shared<spdlog::sinks::ansicolor_stderr_sink_mt>());
         out->set_level(spdlog::level::debug);
         err->set_level(spdlog::level::debug);
     }

@@ -34,7 +34,8 @@ void InputSystem::SetGroupResting(std::string_view group, bool resting) {
     if (resting)
         _restingGroups.emplace_back(group);
     else
-        std::erase_if(_restingGroups, [&](const std::string& g) { return InputControlPath::EqualsIgnoreCase(g, group); });
+        std::erase_if(_restingGroups,
+                      [&](const std::string& g) { return InputControlPath::EqualsIgnoreCase(g, group); });
     ++_deviceVersion; // every action binds again at the next input phase
 }
 

@@ -362,7 +362,8 @@ struct GLRenderer::Impl {
             glGenRenderbuffers(1, &lit.depth);
             glBindRenderbuffer(GL_RENDERBUFFER, lit.depth);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, lit.depth);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      lit.depth);
             return;
         }
         glGenRenderbuffers(1, &lit.msaaColor);
@@ -374,10 +375,11 @@ struct GLRenderer::Impl {
         glGenFramebuffers(1, &lit.msaaFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, lit.msaaFbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, lit.msaaColor);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, lit.msaaDepth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  lit.msaaDepth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Log::Warning(fmt::format("{} x multisampling is not available here; edges are filtered instead",
-                                     samples));
+            Log::Warning(
+                fmt::format("{} x multisampling is not available here; edges are filtered instead", samples));
             maxSamples = 0;
             FreeLitTarget();
             EnsureLitTarget(w, h, 0);
@@ -390,7 +392,8 @@ struct GLRenderer::Impl {
         shadowSize = size;
         glGenTextures(1, &shadowMap);
         glBindTexture(GL_TEXTURE_2D, shadowMap);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -721,7 +724,8 @@ struct GLRenderer::Impl {
         bool lit =
             shader == ShaderKind::Lit || shader == ShaderKind::Transparent || shader == ShaderKind::Dissolve;
         glUniform1i(u.lit, lit ? 1 : 0);
-        glUniform1f(u.worldTexScale, material.HasProperty(WorldTexScaleId()) ? material.GetFloat(WorldTexScaleId()) : 0.0f);
+        glUniform1f(u.worldTexScale,
+                    material.HasProperty(WorldTexScaleId()) ? material.GetFloat(WorldTexScaleId()) : 0.0f);
         glUniform1f(u.specular, material.HasProperty(SpecularId()) ? material.GetFloat(SpecularId()) : 0.2f);
         glUniform1i(u.noiseMultiplies, shader == ShaderKind::Line ? 1 : 0);
         glUniform1i(u.flat, 0);
@@ -913,7 +917,8 @@ struct GLRenderer::Impl {
         glUniform3f(u.lightDir, toLight.x, toLight.y, toLight.z);
         glUniform3f(u.lightColor, light.r, light.g, light.b);
         glUniform3f(u.ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
-        glUniform3f(u.groundAmbient, lighting.groundAmbient.r, lighting.groundAmbient.g, lighting.groundAmbient.b);
+        glUniform3f(u.groundAmbient, lighting.groundAmbient.r, lighting.groundAmbient.g,
+                    lighting.groundAmbient.b);
         glUniform3f(u.cameraPos, view.position.x, view.position.y, view.position.z);
         glUniform1i(u.linearOut, linearOut && !view.target ? 1 : 0);
         glUniform1f(u.fade, 1.0f);
@@ -999,7 +1004,8 @@ struct GLRenderer::Impl {
             if (lit.samples > 0) {
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, lit.msaaFbo);
                 glBindFramebuffer(GL_DRAW_FRAMEBUFFER, lit.fbo);
-                glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
             }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, width, height);

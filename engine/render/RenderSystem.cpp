@@ -9,8 +9,8 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/ImGuiHost.h"
 #include "engine/render/Light.h"
-#include "engine/render/Material.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OutlineHighlight.h"
 #include "engine/render/ParticleSystem.h"
@@ -312,8 +312,8 @@ void RenderSystem::BuildShadow(FrameData& frame) {
     const float tanX = tanY * camera.aspect();
     const float diagonal = std::sqrt(1 + tanX * tanX + tanY * tanY);
     // The centre on the view axis that is equally far from the near and far corners.
-    float centreD = (farD * farD * diagonal * diagonal - nearD * nearD * diagonal * diagonal) /
-                    (2 * (farD - nearD));
+    float centreD =
+        (farD * farD * diagonal * diagonal - nearD * nearD * diagonal * diagonal) / (2 * (farD - nearD));
     centreD = std::clamp(centreD, nearD, farD);
     const Vector3 farCorner(tanX * farD, tanY * farD, farD);
     const float radius = std::ceil(Vector3::Distance(Vector3(0, 0, centreD), farCorner));
@@ -345,7 +345,8 @@ void RenderSystem::BuildShadow(FrameData& frame) {
         if (renderer->kind() != RendererKind::Mesh && renderer->kind() != RendererKind::SkinnedMesh) continue;
         if (!(mask & (1 << renderer->gameObject().layer()))) continue;
         const auto& materials = renderer->sharedMaterials();
-        Material* material = !materials.empty() && materials[0] ? materials[0].get() : Material::Default().get();
+        Material* material =
+            !materials.empty() && materials[0] ? materials[0].get() : Material::Default().get();
         if (material->isTransparent() || material->shader() == ShaderKind::Unlit) continue;
         if (!volume.Intersects(renderer->bounds())) continue;
         shadow.casters.push_back(renderer);

@@ -20,7 +20,8 @@ namespace {
 // pointer, and whoever runs the window is told (the game pauses and rests its input).
 class QuitPrompt final : public IOverlayPainter {
 public:
-    QuitPrompt(Window& window, std::function<void(bool)> onOpen) : _window(window), _onOpen(std::move(onOpen)) {
+    QuitPrompt(Window& window, std::function<void(bool)> onOpen)
+        : _window(window), _onOpen(std::move(onOpen)) {
         _connection = window.events.Add([this](const SDL_Event& event) { OnEvent(event); });
     }
     ~QuitPrompt() override {
