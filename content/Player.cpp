@@ -16,6 +16,7 @@
 #include "character/PlayerTP.h"
 #include "character/SetBodyToCamera.h"
 #include "character/ToggleCharacterController.h"
+#include "content/CameraLook.h"
 #include "content/Layers.h"
 #include "content/Level.h"
 #include "engine/camera/CameraBrain.h"
@@ -261,6 +262,7 @@ GameObject& BuildPlayer() {
     flashFollows.character = Ref<CharacterController>(&character);
 
     VirtualCameraBase& cameras = BuildCameraRig(character);
+    FitCamerasToBody(camera, cameras, character, rig.transform());
     BuildLookPoint(camera);
 
     auto& handOver = rig.AddComponent<ToggleCharacterController>();
