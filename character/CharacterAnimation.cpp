@@ -506,7 +506,9 @@ void CharacterAnimation::GetUpState::Enter() {
     const ClipTransition& clip = IsOnSupine ? a._getUpSupine : a._getUpProne;
     AnimationPlayer* player = a.AnimationMixer.get();
     if (!player || !clip.IsValid()) return;
-    AnimationState& played = PlayClip(*player, clip);
+    // From the pose the body lies in, not from what played before it fell.
+    player->FadeFromCurrentPose(std::max(clip.fadeDuration, 0.5f));
+    AnimationState& played = PlayClip(*player, clip, 0);
     played.SetOnEnd([this, entry, alive = Ref<CharacterAnimation>(&a)] {
         if (!alive || _left || entry != _entry) return;
         Log::Debug("Fall exit");
