@@ -8,6 +8,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
+#include "foundation/PPController.h"
+#include "foundation/RenderFeatureToggler.h"
 
 #include <algorithm>
 #include <array>
@@ -72,6 +74,13 @@ void ApplyWorldLook() {
     settings.fogDensity = 0.006f;
     settings.fogStart = 18.0f;
     settings.exposure = 1.25f;
+
+    // The scene's switches for the costly parts of the look (a settings screen's to use).
+    GameObject& switches = GameObject::Create("RenderSettings");
+    switches.AddComponent<PPController>();
+    auto& features = switches.AddComponent<RenderFeatureToggler>();
+    for (const char* name : {"Shadows", "AntiAliasing", "Fog", "ToneMapping"})
+        features.renderFeatures.push_back(RenderFeatureToggle{name});
 }
 
 std::shared_ptr<Texture> MakeGridTexture(int size, int cells) {
