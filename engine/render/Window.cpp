@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#include <cstdlib>
 #include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -52,6 +53,24 @@ bool Window::Open(const WindowSettings& settings) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(fmt::format("Cannot start the video system: {}", SDL_GetError()));
         return false;
+    }
+    if (!settings.allowVirtualDisplay && IsVirtualVideoDriver(SDL_GetCurrentVideoDriver()) &&
+        std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        // An X display is named but SDL passed over it (a busy X server can refuse a
+        // connection for a moment): ask it by name a few times before giving up on it.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        bool up = false;
+        for (int attempt = 0; attempt < 5 && !up; ++attempt) {
+            if (attempt > 0) SDL_Delay(200);
+            up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+        if (!up) {
+            Log::Error(fmt::format("No display: the X display {} does not answer: {}", std::getenv("DISPLAY"),
+                                   SDL_GetError()));
+            return false;
+        }
     }
     if (!settings.allowVirtualDisplay && IsVirtualVideoDriver(SDL_GetCurrentVideoDriver())) {
         // A window nobody can see: the caller is told, rather than left playing blind.
