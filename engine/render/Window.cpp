@@ -4,9 +4,9 @@
 #include "engine/render/Screen.h"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
-#include <cstdlib>
 #include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
