@@ -1,6 +1,8 @@
 // One frame of 500 lit meshes and 50 interface widgets, drawn in a 1280 x 720 window
-// (under xvfb-run with Mesa's llvmpipe on machines without a GPU), and the same frame
-// with the null renderer: culling, sorting, particles and interface layout only.
+// (under xvfb-run with Mesa's llvmpipe on machines without a GPU) with every render
+// feature on (/1: shadows, anti-aliasing, fog, tone mapping) and every one off (/0), side
+// by side in one run; and the same frame with the null renderer: culling, sorting,
+// particles and interface layout only.
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -101,16 +103,25 @@ void BM_RenderFrame_Window(benchmark::State& state) {
         state.SkipWithError("the OpenGL renderer did not start");
         return;
     }
+    const bool on = state.range(0) != 0;
+    for (const char* feature : {"Shadows", "AntiAliasing", "Fog", "ToneMapping"})
+        render.SetFeatureEnabled(feature, on);
     BuildScene(world);
     world.Frames(5);
     for (auto _ : state)
         world.Frames(1);
     state.SetItemsProcessed(state.iterations());
     state.counters["draws"] = static_cast<double>(render.stats().drawItems);
+    state.counters["shadowCasters"] = static_cast<double>(render.lastFrame().shadow.casters.size());
     state.SetLabel(window.glRendererName());
     render.DetachWindow();
 }
-BENCHMARK(BM_RenderFrame_Window)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RenderFrame_Window)
+    ->ArgName("features")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 void BM_RenderFrame_NullRenderer(benchmark::State& state) {
     TestWorld world;
