@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Decal.h"
+#include "engine/render/GLFramePasses.h"
 #include "engine/render/GLShaders.h"
 #include "engine/render/ImGuiHost.h"
 #include "engine/render/LineRenderer.h"
@@ -58,49 +59,6 @@ struct DriverCalls {
 
 static_assert(sizeof(DynamicVertex) == 36, "vertex layout must stay packed for the GPU");
 
-GLuint Compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        Log::Error(fmt::format("A shader does not compile: {}", log));
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-// A program from two sources; 0 (with a logged error) when either does not build.
-GLuint Link(const char* vertex, const char* fragment) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-        Log::Error(fmt::format("The shaders do not link: {}", log));
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 void SetupVertexLayout() {
     const GLsizei stride = sizeof(DynamicVertex);
     glEnableVertexAttribArray(0);
@@ -133,28 +91,8 @@ struct GLRenderer::Impl {
             lightDir, lightColor, ambient, groundAmbient, cameraPos, worldTexScale, specular, fade, linearOut,
             shadows, receiveShadows, shadowMatrix, shadowTexel, shadowMap, fog, fogDensity, fogStart;
     } u{};
-    struct SkyUniforms {
-        GLint zenith, horizon, ground, sunDir, sunColor;
-    };
-    SkyUniforms sceneSky{}, skySky{};
-    GLuint shadowProgram = 0, skyProgram = 0, postProgram = 0;
-    GLint shadowModel = -1, shadowViewProj = -1;
-    GLint skyInverseViewProj = -1, skyCameraPos = -1, skyLinearOut = -1;
-    GLint postImage = -1, postToneMap = -1, postEdgeFilter = -1, postExposure = -1;
-    GLuint emptyVao = 0; // full-screen triangles make their corners from the vertex id
-    // The sun's shadow map.
-    GLuint shadowFbo = 0, shadowMap = 0;
-    int shadowSize = 0;
-    bool shadowReady = false; // drawn this frame
-    Matrix4x4 shadowMatrix;
-    float shadowTexel = 0;
-    // The lit image before it goes to the screen: multisampled, then resolved.
-    struct LitTarget {
-        GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
-        GLuint fbo = 0, color = 0, depth = 0;
-        int width = 0, height = 0, samples = 0;
-    } lit;
-    int maxSamples = 0;
+    GLFramePasses passes;
+    GLFramePasses::SkyUniforms sceneSky{};
     bool linearOut = false; // the scene shaders write linear light this frame
     std::unordered_map<const Renderer*, std::vector<DynamicVertex>> skinned; // this frame's skinning
 
@@ -193,11 +131,8 @@ struct GLRenderer::Impl {
 
     bool Init() {
         window.MakeCurrent();
-        program = Link(gl::kSceneVertex, gl::kSceneFragment);
-        shadowProgram = Link(gl::kShadowVertex, gl::kShadowFragment);
-        skyProgram = Link(gl::kSkyVertex, gl::kSkyFragment);
-        postProgram = Link(gl::kPostVertex, gl::kPostFragment);
-        if (!program || !shadowProgram || !skyProgram || !postProgram) return false;
+        program = gl::Link(gl::kSceneVertex, gl::kSceneFragment);
+        if (!program || !passes.Init()) return false;
         auto at = [this](const char* name) { return glGetUniformLocation(program, name); };
         u.model = at("uModel");
         u.viewProj = at("uViewProj");
@@ -234,24 +169,7 @@ struct GLRenderer::Impl {
         u.fog = at("uFog");
         u.fogDensity = at("uFogDensity");
         u.fogStart = at("uFogStart");
-        auto skyAt = [](GLuint p) {
-            return SkyUniforms{glGetUniformLocation(p, "uSkyZenith"), glGetUniformLocation(p, "uSkyHorizon"),
-                               glGetUniformLocation(p, "uSkyGround"), glGetUniformLocation(p, "uSunDir"),
-                               glGetUniformLocation(p, "uSunColor")};
-        };
-        sceneSky = skyAt(program);
-        skySky = skyAt(skyProgram);
-        shadowModel = glGetUniformLocation(shadowProgram, "uModel");
-        shadowViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
-        skyInverseViewProj = glGetUniformLocation(skyProgram, "uInverseViewProj");
-        skyCameraPos = glGetUniformLocation(skyProgram, "uCameraPos");
-        skyLinearOut = glGetUniformLocation(skyProgram, "uLinearOut");
-        postImage = glGetUniformLocation(postProgram, "uImage");
-        postToneMap = glGetUniformLocation(postProgram, "uToneMap");
-        postEdgeFilter = glGetUniformLocation(postProgram, "uEdgeFilter");
-        postExposure = glGetUniformLocation(postProgram, "uExposure");
-        glGenVertexArrays(1, &emptyVao);
-        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        sceneSky = GLFramePasses::LocateSky(program);
 
         glGenVertexArrays(1, &dynamicVao);
         glGenBuffers(1, &dynamicVbo);
@@ -300,11 +218,7 @@ struct GLRenderer::Impl {
         for (auto& [id, target] : targets)
             FreeTarget(target);
         FreeTarget(scene);
-        FreeLitTarget();
-        FreeShadowMap();
-        glDeleteVertexArrays(1, &emptyVao);
-        for (GLuint p : {shadowProgram, skyProgram, postProgram})
-            if (p) glDeleteProgram(p);
+        passes.Free();
         glDeleteVertexArrays(1, &dynamicVao);
         glDeleteBuffers(1, &dynamicVbo);
         glDeleteBuffers(1, &dynamicIbo);
@@ -324,134 +238,27 @@ struct GLRenderer::Impl {
         target = GpuTarget{};
     }
 
-    void FreeLitTarget() {
-        if (lit.msaaFbo) glDeleteFramebuffers(1, &lit.msaaFbo);
-        if (lit.msaaColor) glDeleteRenderbuffers(1, &lit.msaaColor);
-        if (lit.msaaDepth) glDeleteRenderbuffers(1, &lit.msaaDepth);
-        if (lit.fbo) glDeleteFramebuffers(1, &lit.fbo);
-        if (lit.color) glDeleteTextures(1, &lit.color);
-        if (lit.depth) glDeleteRenderbuffers(1, &lit.depth);
-        lit = LitTarget{};
-    }
-
-    void FreeShadowMap() {
-        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-        if (shadowMap) glDeleteTextures(1, &shadowMap);
-        shadowFbo = shadowMap = 0;
-        shadowSize = 0;
-    }
-
-    // The half-float image the scene is lit into; `samples` 0 draws into it directly.
-    void EnsureLitTarget(int w, int h, int samples) {
-        if (lit.fbo && lit.width == w && lit.height == h && lit.samples == samples) return;
-        FreeLitTarget();
-        lit.width = w;
-        lit.height = h;
-        lit.samples = samples;
-        glGenTextures(1, &lit.color);
-        glBindTexture(GL_TEXTURE_2D, lit.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenFramebuffers(1, &lit.fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, lit.fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, lit.color, 0);
-        if (samples == 0) {
-            glGenRenderbuffers(1, &lit.depth);
-            glBindRenderbuffer(GL_RENDERBUFFER, lit.depth);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                      lit.depth);
-            return;
-        }
-        glGenRenderbuffers(1, &lit.msaaColor);
-        glBindRenderbuffer(GL_RENDERBUFFER, lit.msaaColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, w, h);
-        glGenRenderbuffers(1, &lit.msaaDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, lit.msaaDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
-        glGenFramebuffers(1, &lit.msaaFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, lit.msaaFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, lit.msaaColor);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  lit.msaaDepth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Log::Warning(
-                fmt::format("{} x multisampling is not available here; edges are filtered instead", samples));
-            maxSamples = 0;
-            FreeLitTarget();
-            EnsureLitTarget(w, h, 0);
-        }
-    }
-
-    void EnsureShadowMap(int size) {
-        if (shadowFbo && shadowSize == size) return;
-        FreeShadowMap();
-        shadowSize = size;
-        glGenTextures(1, &shadowMap);
-        glBindTexture(GL_TEXTURE_2D, shadowMap);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                     nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Log::Warning("The shadow map cannot be drawn into; shadows are off");
-            FreeShadowMap();
-        }
-    }
-
     // One pass for the sun: every caster once, with one program and no material state.
     void DrawShadowPass(const FrameData& frame) {
-        shadowReady = false;
-        const ShadowState& shadow = frame.shadow;
-        if (!shadow.enabled) return;
-        EnsureShadowMap(shadow.size);
-        if (!shadowFbo) return;
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, shadowSize, shadowSize);
-        glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE); // thin and open meshes cast from both sides
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glUseProgram(shadowProgram);
-        glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(shadow.viewProjection.m));
-        for (Renderer* renderer : shadow.casters) {
+        GLint model = passes.BeginShadows(frame);
+        if (model < 0) return;
+        for (Renderer* renderer : frame.shadow.casters) {
             if (renderer->kind() == RendererKind::Mesh) {
                 auto& meshRenderer = static_cast<MeshRenderer&>(*renderer);
                 if (!meshRenderer.mesh()) continue;
                 GpuMesh* gpu = Upload(*meshRenderer.mesh());
-                glUniformMatrix4fv(shadowModel, 1, GL_FALSE,
+                glUniformMatrix4fv(model, 1, GL_FALSE,
                                    glm::value_ptr(renderer->transform().localToWorldMatrix().m));
                 glBindVertexArray(gpu->vao);
                 glDrawElements(GL_TRIANGLES, gpu->count, GL_UNSIGNED_INT, nullptr);
             } else if (renderer->kind() == RendererKind::SkinnedMesh) {
                 auto& skin = static_cast<SkinnedMeshRenderer&>(*renderer);
                 if (!skin.sharedMesh()) continue;
-                glUniformMatrix4fv(shadowModel, 1, GL_FALSE, glm::value_ptr(Matrix4x4::identity.m));
+                glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(Matrix4x4::identity.m));
                 DrawDynamic(SkinnedVertices(skin), skin.sharedMesh()->triangles);
             }
         }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindVertexArray(0);
-        shadowMatrix = shadow.viewProjection;
-        shadowTexel = shadow.worldTexel;
-        shadowReady = true;
+        passes.EndShadows(frame);
     }
 
     // The skinned mesh in world space, skinned once a frame for both passes.
@@ -462,39 +269,6 @@ struct GLRenderer::Impl {
             FillVertices(*skin.sharedMesh(), it->second, &skinPositions, &skinNormals);
         }
         return it->second;
-    }
-
-    void SetSkyUniforms(const SkyUniforms& at, const FrameData& frame) {
-        auto linear = [](const Color& c) {
-            return glm::vec3(std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f));
-        };
-        glm::vec3 zenith = linear(frame.sky.zenith), horizon = linear(frame.sky.horizon),
-                  ground = linear(frame.sky.ground);
-        glUniform3fv(at.zenith, 1, glm::value_ptr(zenith));
-        glUniform3fv(at.horizon, 1, glm::value_ptr(horizon));
-        glUniform3fv(at.ground, 1, glm::value_ptr(ground));
-        Vector3 toSun = frame.lighting.hasLight ? -frame.lighting.direction.Normalized() : Vector3::up;
-        glUniform3f(at.sunDir, toSun.x, toSun.y, toSun.z);
-        Color sun = frame.lighting.hasLight ? frame.lighting.color * frame.lighting.intensity : Color::black;
-        glUniform3f(at.sunColor, sun.r, sun.g, sun.b);
-    }
-
-    // Behind everything drawn so far: only where the depth is still clear.
-    void DrawSky(const FrameData& frame, const CameraView& view) {
-        glUseProgram(skyProgram);
-        SetSkyUniforms(skySky, frame);
-        Matrix4x4 inverse = (view.projection * view.view).inverse();
-        glUniformMatrix4fv(skyInverseViewProj, 1, GL_FALSE, glm::value_ptr(inverse.m));
-        glUniform3f(skyCameraPos, view.position.x, view.position.y, view.position.z);
-        glUniform1i(skyLinearOut, linearOut ? 1 : 0);
-        glDepthMask(GL_FALSE);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glDepthMask(GL_TRUE);
-        glUseProgram(program);
     }
 
     // Drops the GPU copies of meshes and textures nobody holds any more.
@@ -925,20 +699,21 @@ struct GLRenderer::Impl {
         glUniform1i(u.receiveShadows, 1);
         glUniform1i(u.shadowMap, 2);
         glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, shadowReady ? shadowMap : 0);
+        glBindTexture(GL_TEXTURE_2D, passes.shadowReady() ? passes.shadowMap() : 0);
         glActiveTexture(GL_TEXTURE0);
-        glUniform1i(u.shadows, shadowReady ? 1 : 0);
-        glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix.m));
-        glUniform1f(u.shadowTexel, shadowTexel);
+        glUniform1i(u.shadows, passes.shadowReady() ? 1 : 0);
+        glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(passes.shadowMatrix().m));
+        glUniform1f(u.shadowTexel, passes.shadowTexel());
         glUniform1i(u.fog, frame.features.fog && view.clearFlags == CameraClearFlags::Skybox ? 1 : 0);
         glUniform1f(u.fogDensity, frame.sky.fogDensity);
         glUniform1f(u.fogStart, frame.sky.fogStart);
-        SetSkyUniforms(sceneSky, frame);
+        GLFramePasses::SetSkyUniforms(sceneSky, frame);
         DrawItems(view.opaque, view);
         if (view.clearFlags == CameraClearFlags::Skybox) {
             bool wasLinear = linearOut;
             linearOut = linearOut && !view.target;
-            DrawSky(frame, view);
+            passes.DrawSky(frame, view, linearOut);
+            glUseProgram(program);
             linearOut = wasLinear;
         }
         DrawItems(view.transparent, view);
@@ -967,11 +742,10 @@ struct GLRenderer::Impl {
         // The lit image goes through a last pass (tone mapping, anti-aliasing) when either
         // is on; otherwise the scene shaders write the screen's colours themselves.
         const bool post = frame.features.toneMapping || frame.features.antiAliasing;
-        const int samples = frame.features.antiAliasing ? std::min(4, maxSamples) : 0;
+        const int samples = frame.features.antiAliasing ? passes.samplesWanted() : 0;
         GLuint screenTarget = 0;
         if (post) {
-            EnsureLitTarget(sceneW, sceneH, samples);
-            screenTarget = lit.samples > 0 ? lit.msaaFbo : lit.fbo;
+            screenTarget = passes.BeginLit(sceneW, sceneH, samples);
         } else if (scaled) {
             EnsureScene(sceneW, sceneH);
             screenTarget = scene.fbo;
@@ -1001,28 +775,7 @@ struct GLRenderer::Impl {
             }
         }
         if (post) {
-            if (lit.samples > 0) {
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, lit.msaaFbo);
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, lit.fbo);
-                glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT,
-                                  GL_NEAREST);
-            }
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, width, height);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            glDisable(GL_STENCIL_TEST);
-            glDisable(GL_SCISSOR_TEST);
-            glUseProgram(postProgram);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, lit.color);
-            glUniform1i(postImage, 0);
-            glUniform1i(postToneMap, frame.features.toneMapping ? 1 : 0);
-            glUniform1i(postEdgeFilter, frame.features.antiAliasing && lit.samples == 0 ? 1 : 0);
-            glUniform1f(postExposure, frame.exposure);
-            glBindVertexArray(emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
+            passes.FinishLit(frame, width, height);
         } else if (scaled) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

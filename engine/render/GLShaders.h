@@ -1,6 +1,11 @@
 #pragma once
 
+#include <epoxy/gl.h>
+
 namespace engine::gl {
+
+// A program from two sources; 0 (with a logged error) when either does not build.
+GLuint Link(const char* vertex, const char* fragment);
 
 // The forward renderer's programs (GLSL 330 core).
 // Everything the scene draws: lit, unlit, see-through, dissolving, particles, lines.
