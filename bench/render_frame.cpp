@@ -1,8 +1,8 @@
 // One frame of 500 lit meshes and 50 interface widgets, drawn in a 1280 x 720 window
 // (under xvfb-run with Mesa's llvmpipe on machines without a GPU) with every render
-// feature on (/1: shadows, anti-aliasing, fog, tone mapping) and every one off (/0), side
-// by side in one run; and the same frame with the null renderer: culling, sorting,
-// particles and interface layout only.
+// feature on (/15: shadows, anti-aliasing, fog, tone mapping), every one off (/0) and each
+// alone (/1, /2, /4, /8), side by side in one run; and the same frame with the null renderer: culling,
+// sorting, particles and interface layout only.
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -103,9 +103,10 @@ void BM_RenderFrame_Window(benchmark::State& state) {
         state.SkipWithError("the OpenGL renderer did not start");
         return;
     }
-    const bool on = state.range(0) != 0;
-    for (const char* feature : {"Shadows", "AntiAliasing", "Fog", "ToneMapping"})
-        render.SetFeatureEnabled(feature, on);
+    // Bit 1 shadows, 2 anti-aliasing, 4 fog, 8 tone mapping.
+    const char* names[] = {"Shadows", "AntiAliasing", "Fog", "ToneMapping"};
+    for (int bit = 0; bit < 4; ++bit)
+        render.SetFeatureEnabled(names[bit], (state.range(0) >> bit) & 1);
     BuildScene(world);
     world.Frames(5);
     for (auto _ : state)
@@ -119,7 +120,11 @@ void BM_RenderFrame_Window(benchmark::State& state) {
 BENCHMARK(BM_RenderFrame_Window)
     ->ArgName("features")
     ->Arg(0)
+    ->Arg(15)
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/vec3.hpp>
+#include <string>
 
 namespace engine {
 
@@ -19,15 +20,21 @@ bool GLFramePasses::Init() {
     skySky = LocateSky(skyProgram);
     shadowModel = glGetUniformLocation(shadowProgram, "uModel");
     shadowViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
+    shadowInstanced = glGetUniformLocation(shadowProgram, "uInstanced");
+    glGenBuffers(1, &instanceVbo);
     skyInverseViewProj = glGetUniformLocation(skyProgram, "uInverseViewProj");
     skyCameraPos = glGetUniformLocation(skyProgram, "uCameraPos");
-    skyLinearOut = glGetUniformLocation(skyProgram, "uLinearOut");
+    skyToneMap = glGetUniformLocation(skyProgram, "uToneMap");
+    skyExposure = glGetUniformLocation(skyProgram, "uExposure");
     postImage = glGetUniformLocation(postProgram, "uImage");
-    postToneMap = glGetUniformLocation(postProgram, "uToneMap");
     postEdgeFilter = glGetUniformLocation(postProgram, "uEdgeFilter");
-    postExposure = glGetUniformLocation(postProgram, "uExposure");
     glGenVertexArrays(1, &emptyVao);
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const GLubyte* name = glGetString(GL_RENDERER);
+    const std::string renderer = name ? reinterpret_cast<const char*>(name) : "";
+    softwareRasteriser = renderer.find("llvmpipe") != std::string::npos ||
+                         renderer.find("softpipe") != std::string::npos ||
+                         renderer.find("SwiftShader") != std::string::npos;
     return true;
 }
 
@@ -35,6 +42,8 @@ void GLFramePasses::Free() {
     FreeLitTarget();
     FreeShadowMap();
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    instanceVbo = 0;
     emptyVao = 0;
     for (GLuint* p : {&shadowProgram, &skyProgram, &postProgram}) {
         if (*p) glDeleteProgram(*p);
@@ -75,7 +84,7 @@ void GLFramePasses::EnsureLitTarget(int w, int h, int samples) {
     lit.samples = samples;
     glGenTextures(1, &lit.color);
     glBindTexture(GL_TEXTURE_2D, lit.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -92,7 +101,7 @@ void GLFramePasses::EnsureLitTarget(int w, int h, int samples) {
     }
     glGenRenderbuffers(1, &lit.msaaColor);
     glBindRenderbuffer(GL_RENDERBUFFER, lit.msaaColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
     glGenRenderbuffers(1, &lit.msaaDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, lit.msaaDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
@@ -153,7 +162,31 @@ GLint GLFramePasses::BeginShadows(const FrameData& frame) {
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(shadowProgram);
     glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(shadow.viewProjection.m));
+    glUniform1i(shadowInstanced, 0);
     return shadowModel;
+}
+
+void GLFramePasses::DrawShadowInstances(GLuint vao, GLsizei count, const std::vector<glm::mat4>& models) {
+    if (models.empty()) return;
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(glm::mat4)), models.data(),
+                 GL_STREAM_DRAW);
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(4 + column);
+        glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<void*>(sizeof(glm::vec4) * column));
+        glVertexAttribDivisor(4 + column, 1);
+    }
+    glUniform1i(shadowInstanced, 1);
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(models.size()));
+    glUniform1i(shadowInstanced, 0);
+    // The mesh's array goes back to what the scene pass expects of it.
+    for (GLuint column = 0; column < 4; ++column) {
+        glVertexAttribDivisor(4 + column, 0);
+        glDisableVertexAttribArray(4 + column);
+    }
 }
 
 void GLFramePasses::EndShadows(const FrameData& frame) {
@@ -179,13 +212,14 @@ void GLFramePasses::SetSkyUniforms(const SkyUniforms& at, const FrameData& frame
     glUniform3f(at.sunColor, sun.r, sun.g, sun.b);
 }
 
-void GLFramePasses::DrawSky(const FrameData& frame, const CameraView& view, bool linearOut) {
+void GLFramePasses::DrawSky(const FrameData& frame, const CameraView& view) {
     glUseProgram(skyProgram);
     SetSkyUniforms(skySky, frame);
     Matrix4x4 inverse = (view.projection * view.view).inverse();
     glUniformMatrix4fv(skyInverseViewProj, 1, GL_FALSE, glm::value_ptr(inverse.m));
     glUniform3f(skyCameraPos, view.position.x, view.position.y, view.position.z);
-    glUniform1i(skyLinearOut, linearOut ? 1 : 0);
+    glUniform1i(skyToneMap, frame.features.toneMapping ? 1 : 0);
+    glUniform1f(skyExposure, frame.exposure);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -201,11 +235,19 @@ GLuint GLFramePasses::BeginLit(int width, int height, int samples) {
 }
 
 void GLFramePasses::FinishLit(const FrameData& frame, int screenWidth, int screenHeight) {
+    (void)frame;
     if (lit.samples > 0) {
+        // Resolved, then stretched to the window when the render scale is not 1.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, lit.msaaFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, lit.fbo);
         glBlitFramebuffer(0, 0, lit.width, lit.height, 0, 0, lit.width, lit.height, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, lit.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, lit.width, lit.height, 0, 0, screenWidth, screenHeight, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screenWidth, screenHeight);
@@ -218,9 +260,7 @@ void GLFramePasses::FinishLit(const FrameData& frame, int screenWidth, int scree
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, lit.color);
     glUniform1i(postImage, 0);
-    glUniform1i(postToneMap, frame.features.toneMapping ? 1 : 0);
-    glUniform1i(postEdgeFilter, frame.features.antiAliasing && lit.samples == 0 ? 1 : 0);
-    glUniform1f(postExposure, frame.exposure);
+    glUniform1i(postEdgeFilter, 1);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }

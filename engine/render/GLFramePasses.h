@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <epoxy/gl.h>
+#include <glm/mat4x4.hpp>
+#include <vector>
 
 namespace engine {
 
 // The forward renderer's passes around the scene (OpenGL 3.3, on the renderer's context):
-// the sun's shadow map, the sky, and the lit half-float image (multisampled when
-// anti-aliasing is on) that the post pass tone-maps and encodes onto the screen.
+// the sun's shadow map, the sky, and the anti-aliased image: drawn multisampled and
+// resolved where the GPU multisamples, else drawn plain and put on the screen through the
+// edge filter.
 class GLFramePasses {
 public:
     struct SkyUniforms {
@@ -28,6 +31,8 @@ public:
     // Binds the shadow map's target and program; the model matrix's uniform to draw casters
     // with, or -1 when there is no shadow this frame.
     GLint BeginShadows(const FrameData& frame);
+    // Every caster of one mesh (its vertex array and index count) in one draw.
+    void DrawShadowInstances(GLuint vao, GLsizei count, const std::vector<glm::mat4>& models);
     void EndShadows(const FrameData& frame);
     bool shadowReady() const { return _shadowReady; }
     GLuint shadowMap() const { return _shadowMap; }
@@ -35,10 +40,12 @@ public:
     float shadowTexel() const { return _shadowTexel; }
 
     // Behind everything drawn so far: only where the depth is still clear.
-    void DrawSky(const FrameData& frame, const CameraView& view, bool linearOut);
+    void DrawSky(const FrameData& frame, const CameraView& view);
 
-    // Multisampling asked of the lit image (0 where the driver has none).
-    int samplesWanted() const { return std::min(4, maxSamples); }
+    // Multisampling for anti-aliasing: 4 samples, none where the driver has none or runs
+    // them in software (a CPU rasteriser pays for every sample; the edge filter costs far
+    // less there).
+    int samplesWanted() const { return softwareRasteriser ? 0 : std::min(4, maxSamples); }
     // The framebuffer to light the scene into at that size.
     GLuint BeginLit(int width, int height, int samples);
     // Resolves it and draws it onto the window's framebuffer through the post pass.
@@ -58,9 +65,10 @@ private:
 
     GLuint shadowProgram = 0, skyProgram = 0, postProgram = 0;
     SkyUniforms skySky;
-    GLint shadowModel = -1, shadowViewProj = -1;
-    GLint skyInverseViewProj = -1, skyCameraPos = -1, skyLinearOut = -1;
-    GLint postImage = -1, postToneMap = -1, postEdgeFilter = -1, postExposure = -1;
+    GLint shadowModel = -1, shadowViewProj = -1, shadowInstanced = -1;
+    GLuint instanceVbo = 0;
+    GLint skyInverseViewProj = -1, skyCameraPos = -1, skyToneMap = -1, skyExposure = -1;
+    GLint postImage = -1, postEdgeFilter = -1;
     GLuint emptyVao = 0; // full-screen triangles make their corners from the vertex id
     GLuint shadowFbo = 0, _shadowMap = 0;
     int shadowSize = 0;
@@ -69,6 +77,7 @@ private:
     float _shadowTexel = 0;
     LitTarget lit;
     int maxSamples = 0;
+    bool softwareRasteriser = false;
 };
 
 } // namespace engine

@@ -88,12 +88,12 @@ struct GLRenderer::Impl {
     struct {
         GLint model, viewProj, normalMatrix, mainST, noiseST, outlinePixels, viewportSize, color, mainTex,
             noiseTex, hasNoiseTex, lit, noiseMultiplies, flat, dissolve, edgeColor, edgeWidth, emission,
-            lightDir, lightColor, ambient, groundAmbient, cameraPos, worldTexScale, specular, fade, linearOut,
-            shadows, receiveShadows, shadowMatrix, shadowTexel, shadowMap, fog, fogDensity, fogStart;
+            lightDir, lightColor, ambient, groundAmbient, cameraPos, worldTexScale, specular, fade, toneMap,
+            exposure, shadows, receiveShadows, shadowMatrix, shadowTexel, shadowMap, fog, fogDensity,
+            fogStart;
     } u{};
     GLFramePasses passes;
     GLFramePasses::SkyUniforms sceneSky{};
-    bool linearOut = false; // the scene shaders write linear light this frame
     std::unordered_map<const Renderer*, std::vector<DynamicVertex>> skinned; // this frame's skinning
 
     struct GpuMesh {
@@ -114,6 +114,7 @@ struct GLRenderer::Impl {
         uint64_t uploadedVersion = 0; // the CPU pixels last copied in (video frames, clears)
     };
     std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<GpuMesh*, std::vector<glm::mat4>> shadowBatches; // this frame's casters by mesh
     std::unordered_map<uint64_t, GpuTexture> textures;
     std::unordered_map<uint64_t, GpuTarget> targets;
     GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0;
@@ -160,7 +161,8 @@ struct GLRenderer::Impl {
         u.worldTexScale = at("uWorldTexScale");
         u.specular = at("uSpecular");
         u.fade = at("uFade");
-        u.linearOut = at("uLinearOut");
+        u.toneMap = at("uToneMap");
+        u.exposure = at("uExposure");
         u.shadows = at("uShadows");
         u.receiveShadows = at("uReceiveShadows");
         u.shadowMatrix = at("uShadowMatrix");
@@ -240,23 +242,31 @@ struct GLRenderer::Impl {
 
     // One pass for the sun: every caster once, with one program and no material state.
     void DrawShadowPass(const FrameData& frame) {
-        GLint model = passes.BeginShadows(frame);
+        const GLint model = passes.BeginShadows(frame);
         if (model < 0) return;
+        // Meshes by their GPU copy: one instanced draw for all the casters of each.
+        for (auto& [gpu, models] : shadowBatches)
+            models.clear();
         for (Renderer* renderer : frame.shadow.casters) {
             if (renderer->kind() == RendererKind::Mesh) {
                 auto& meshRenderer = static_cast<MeshRenderer&>(*renderer);
                 if (!meshRenderer.mesh()) continue;
                 GpuMesh* gpu = Upload(*meshRenderer.mesh());
-                glUniformMatrix4fv(model, 1, GL_FALSE,
-                                   glm::value_ptr(renderer->transform().localToWorldMatrix().m));
-                glBindVertexArray(gpu->vao);
-                glDrawElements(GL_TRIANGLES, gpu->count, GL_UNSIGNED_INT, nullptr);
+                shadowBatches[gpu].push_back(renderer->transform().localToWorldMatrix().m);
             } else if (renderer->kind() == RendererKind::SkinnedMesh) {
                 auto& skin = static_cast<SkinnedMeshRenderer&>(*renderer);
                 if (!skin.sharedMesh()) continue;
                 glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(Matrix4x4::identity.m));
                 DrawDynamic(SkinnedVertices(skin), skin.sharedMesh()->triangles);
             }
+        }
+        for (auto it = shadowBatches.begin(); it != shadowBatches.end();) {
+            if (it->second.empty()) {
+                it = shadowBatches.erase(it); // a mesh no caster uses any more
+                continue;
+            }
+            passes.DrawShadowInstances(it->first->vao, it->first->count, it->second);
+            ++it;
         }
         passes.EndShadows(frame);
     }
@@ -694,7 +704,8 @@ struct GLRenderer::Impl {
         glUniform3f(u.groundAmbient, lighting.groundAmbient.r, lighting.groundAmbient.g,
                     lighting.groundAmbient.b);
         glUniform3f(u.cameraPos, view.position.x, view.position.y, view.position.z);
-        glUniform1i(u.linearOut, linearOut && !view.target ? 1 : 0);
+        glUniform1i(u.toneMap, frame.features.toneMapping ? 1 : 0);
+        glUniform1f(u.exposure, frame.exposure);
         glUniform1f(u.fade, 1.0f);
         glUniform1i(u.receiveShadows, 1);
         glUniform1i(u.shadowMap, 2);
@@ -710,11 +721,8 @@ struct GLRenderer::Impl {
         GLFramePasses::SetSkyUniforms(sceneSky, frame);
         DrawItems(view.opaque, view);
         if (view.clearFlags == CameraClearFlags::Skybox) {
-            bool wasLinear = linearOut;
-            linearOut = linearOut && !view.target;
-            passes.DrawSky(frame, view, linearOut);
+            passes.DrawSky(frame, view);
             glUseProgram(program);
-            linearOut = wasLinear;
         }
         DrawItems(view.transparent, view);
         if (!view.target) DrawOutlines(frame, view);
@@ -739,10 +747,10 @@ struct GLRenderer::Impl {
         bool scaled = std::fabs(scale - 1.0f) > 1e-3f;
         int sceneW = std::max(1, static_cast<int>(std::lround(width * scale)));
         int sceneH = std::max(1, static_cast<int>(std::lround(height * scale)));
-        // The lit image goes through a last pass (tone mapping, anti-aliasing) when either
-        // is on; otherwise the scene shaders write the screen's colours themselves.
-        const bool post = frame.features.toneMapping || frame.features.antiAliasing;
-        const int samples = frame.features.antiAliasing ? passes.samplesWanted() : 0;
+        // The scene shaders write the screen's colours themselves (tone mapped when that is
+        // on); only anti-aliasing draws into an image of its own first.
+        const bool post = frame.features.antiAliasing;
+        const int samples = passes.samplesWanted();
         GLuint screenTarget = 0;
         if (post) {
             screenTarget = passes.BeginLit(sceneW, sceneH, samples);
@@ -751,7 +759,6 @@ struct GLRenderer::Impl {
             screenTarget = scene.fbo;
         }
         const bool offscreen = post || scaled;
-        linearOut = post;
 
         DrawShadowPass(frame);
 

@@ -59,6 +59,15 @@ GLuint Link(const char* vertex, const char* fragment) {
     "uniform vec3 uSkyGround;\n"                                                                             \
     "uniform vec3 uSunDir;\n"                                                                                \
     "uniform vec3 uSunColor;\n"                                                                              \
+    "uniform int uToneMap;\n"                                                                                \
+    "uniform float uExposure;\n"                                                                             \
+    "vec3 display(vec3 c) {\n"                                                                               \
+    "    if (uToneMap == 1) {\n"                                                                             \
+    "        c *= uExposure;\n"                                                                              \
+    "        c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);\n"               \
+    "    }\n"                                                                                                \
+    "    return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));\n"                                                 \
+    "}\n"                                                                                                    \
     "vec3 skyColour(vec3 dir, bool withSun) {\n"                                                             \
     "    float y = dir.y;\n"                                                                                 \
     "    vec3 c = y > 0.0 ? mix(uSkyHorizon, uSkyZenith, pow(clamp(y, 0.0, 1.0), 0.55))\n"                   \
@@ -129,7 +138,6 @@ uniform vec3 uCameraPos;
 uniform float uWorldTexScale;
 uniform float uSpecular;
 uniform float uFade;
-uniform int uLinearOut;
 uniform int uShadows;
 uniform int uReceiveShadows;
 uniform mat4 uShadowMatrix;
@@ -148,8 +156,9 @@ float valueNoise(vec2 p) {
     return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
 }
 vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
-vec3 encode(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
-vec4 finish(vec3 linear, float alpha) { return vec4(uLinearOut == 1 ? linear : encode(linear), alpha); }
+// Lit in linear light, then to the screen's colours (through the filmic curve when tone
+// mapping is on) right here, so blending and multisampling work on what is shown.
+vec4 finish(vec3 linear, float alpha) { return vec4(display(linear), alpha); }
 
 // Ordered dither for fading a body out while it stays in the opaque pass.
 float bayer4(vec2 p) {
@@ -165,12 +174,12 @@ float sunShadow(vec3 n, float nDotL) {
     vec3 q = s.xyz / s.w * 0.5 + 0.5;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
     vec2 texel = vec2(1.0) / vec2(textureSize(uShadowMap, 0));
-    // 3 x 3 taps, each a filtered 2 x 2 comparison: soft edges without blocks.
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            sum += texture(uShadowMap, vec3(q.xy + vec2(x, y) * texel * 1.2, q.z - 0.0004));
-    float lit = sum / 9.0;
+    // Four filtered 2 x 2 comparisons a texel and a half apart: soft edges, few lookups.
+    vec2 d = texel * 0.75;
+    float lit = 0.25 * (texture(uShadowMap, vec3(q.xy + vec2(-d.x, -d.y), q.z - 0.0004)) +
+                        texture(uShadowMap, vec3(q.xy + vec2(d.x, -d.y), q.z - 0.0004)) +
+                        texture(uShadowMap, vec3(q.xy + vec2(-d.x, d.y), q.z - 0.0004)) +
+                        texture(uShadowMap, vec3(q.xy + vec2(d.x, d.y), q.z - 0.0004)));
     // Fade out toward the map's edge instead of ending in a line.
     vec2 edge = min(q.xy, 1.0 - q.xy);
     return mix(1.0, lit, clamp(min(edge.x, edge.y) * 20.0, 0.0, 1.0));
@@ -227,9 +236,17 @@ void main() {
 
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aModel0; // one caster's model matrix, column by column,
+layout(location = 5) in vec4 aModel1; // when the casters of one mesh go in one draw
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
 uniform mat4 uModel;
+uniform int uInstanced;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * (uModel * vec4(aPosition, 1.0)); }
+void main() {
+    mat4 model = uInstanced == 1 ? mat4(aModel0, aModel1, aModel2, aModel3) : uModel;
+    gl_Position = uLightViewProj * (model * vec4(aPosition, 1.0));
+}
 )";
 
 const char* const kShadowFragment = R"(#version 330 core
@@ -249,13 +266,12 @@ const char* const kSkyFragment = "#version 330 core\n" KORVANE_SKY_GLSL R"(
 in vec2 vNdc;
 uniform mat4 uInverseViewProj;
 uniform vec3 uCameraPos;
-uniform int uLinearOut;
 out vec4 fragColor;
 void main() {
     vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPos);
     vec3 c = skyColour(dir, true);
-    fragColor = vec4(uLinearOut == 1 ? c : pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+    fragColor = vec4(display(c), 1.0);
 }
 )";
 
@@ -271,22 +287,10 @@ void main() {
 const char* const kPostFragment = R"(#version 330 core
 in vec2 vUV;
 uniform sampler2D uImage;
-uniform int uToneMap;
 uniform int uEdgeFilter;
-uniform float uExposure;
 out vec4 fragColor;
 
-// A filmic curve (a fit of the film industry's reference transform): highlights roll off
-// instead of clipping, and dark tones keep their colour.
-vec3 filmic(vec3 x) {
-    x *= uExposure;
-    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-}
-vec3 display(vec3 linear) {
-    vec3 c = uToneMap == 1 ? filmic(linear) : clamp(linear, 0.0, 1.0);
-    return pow(c, vec3(1.0 / 2.2));
-}
-vec3 fetch(vec2 uv) { return display(texture(uImage, uv).rgb); }
+vec3 fetch(vec2 uv) { return texture(uImage, uv).rgb; }
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 void main() {
@@ -295,7 +299,8 @@ void main() {
         fragColor = vec4(centre, 1.0);
         return;
     }
-    // Edge filter for when multisampling is missing: blend across high-contrast edges.
+    // Blends across high-contrast edges along their direction (anti-aliasing where
+    // multisampling is missing or runs in software).
     vec2 px = 1.0 / vec2(textureSize(uImage, 0));
     float lN = luma(fetch(vUV + vec2(0, px.y))), lS = luma(fetch(vUV - vec2(0, px.y)));
     float lE = luma(fetch(vUV + vec2(px.x, 0))), lW = luma(fetch(vUV - vec2(px.x, 0)));

@@ -17,7 +17,7 @@ extern const char* const kShadowFragment;
 // The sky behind everything: a full-screen triangle at the far plane.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
-// From the lit image to the screen: tone mapping, sRGB encoding and the edge filter.
+// The finished image to the screen, with the edge filter when it is on.
 extern const char* const kPostVertex;
 extern const char* const kPostFragment;
 
