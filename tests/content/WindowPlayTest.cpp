@@ -14,8 +14,14 @@
 
 #include <SDL.h>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -56,6 +62,54 @@ private:
     int (*_relative)(void*, int, int, unsigned long) = nullptr;
 };
 
+// An X server of the test's own: other tests' windows on the shared one would take the
+// focus (and the captured mouse with it) in the middle of the run.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        _pid = fork();
+        if (_pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[32] = {};
+        ssize_t got = _pid > 0 ? read(fds[0], buffer, sizeof(buffer) - 1) : -1;
+        close(fds[0]);
+        if (got <= 0) return;
+        const char* previous = std::getenv("DISPLAY");
+        _previous = previous ? previous : "";
+        _hadPrevious = previous != nullptr;
+        const std::string name = fmt::format(":{}", std::atoi(buffer));
+        setenv("DISPLAY", name.c_str(), 1);
+        _ready = true;
+    }
+    ~PrivateDisplay() {
+        if (_ready) {
+            if (_hadPrevious)
+                setenv("DISPLAY", _previous.c_str(), 1);
+            else
+                unsetenv("DISPLAY");
+        }
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    bool ready() const { return _ready; }
+
+private:
+    pid_t _pid = -1;
+    bool _ready = false;
+    bool _hadPrevious = false;
+    std::string _previous;
+};
+
 void PushKey(SDL_Keycode key) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
@@ -71,6 +125,8 @@ float Yaw(const Camera& camera) {
 
 TEST(WindowPlay, TheCapturedMouseTurnsTheViewFarAndThePromptFreesItAndHoldsTheGame) {
     if (!ProbeWindow()) GTEST_SKIP() << "no display: a window cannot open here (run under xvfb-run)";
+    PrivateDisplay display;
+    if (!display.ready()) GTEST_SKIP() << "no X server of its own (Xvfb) can start here";
     FakeMouse mouse;
     if (!mouse.ready()) GTEST_SKIP() << "the X server offers no XTest";
     content::testing::GameSession game;
