@@ -3,6 +3,7 @@
 #include "character/player/CharacterController.h"
 #include "content/Content.h"
 #include "content/Startup.h"
+#include "content/WindowPlay.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -36,6 +37,7 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool probeWindow = false;
+    bool verbose = false;
     double seconds = 10;
     std::optional<std::string> dataDir;
     std::optional<uint32_t> seed;
@@ -53,7 +55,8 @@ const char* kUsage = R"(usage: korvane [options]
   --seconds N          with --headless: simulated seconds to run (default 10)
   --data-dir DIR       folder for settings and caches (default $XDG_DATA_HOME/korvane)
   --seed S             seed of the random source
-  --probe-window       exit 0 when a window can open here, 1 otherwise
+  --probe-window       exit 0 when a window can open on a real display here, 1 otherwise
+  --verbose            also print the routine state changes (debug lines)
   --help               this text
 )";
 
@@ -101,6 +104,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             options.help = true;
         } else if (arg == "--probe-window") {
             options.probeWindow = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--fullscreen") {
             options.window.fullscreen = true;
         } else if (arg == "--seconds") {
@@ -224,7 +229,9 @@ int RunInWindow(const Options& options) {
     });
     if (auto device = SdlAudioDevice::Open()) AudioSystem::Get().UseDevice(std::move(device));
     if (!Boot(world)) return 1;
-    return RunWindowed(world, options.window);
+    WindowOptions window = options.window;
+    content::ConnectWindowPlay(world, window);
+    return RunWindowed(world, window);
 }
 
 } // namespace
@@ -236,6 +243,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    engine::Log::SetConsoleLevel(options->verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
     if (options->probeWindow) return engine::ProbeWindow() ? 0 : 1;
     if (options->dataDir) engine::Paths::SetPersistentDataPath(*options->dataDir);
     engine::Random::InitState(options->seed ? *options->seed : static_cast<uint32_t>(std::time(nullptr)));

@@ -1,6 +1,8 @@
 // One frame of 500 lit meshes and 50 interface widgets, drawn in a 1280 x 720 window
-// (under xvfb-run with Mesa's llvmpipe on machines without a GPU), and the same frame
-// with the null renderer: culling, sorting, particles and interface layout only.
+// (under xvfb-run with Mesa's llvmpipe on machines without a GPU) with every render
+// feature on (/15: shadows, anti-aliasing, fog, tone mapping), every one off (/0) and each
+// alone (/1, /2, /4, /8), side by side in one run; and the same frame with the null renderer: culling,
+// sorting, particles and interface layout only.
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -101,16 +103,30 @@ void BM_RenderFrame_Window(benchmark::State& state) {
         state.SkipWithError("the OpenGL renderer did not start");
         return;
     }
+    // Bit 1 shadows, 2 anti-aliasing, 4 fog, 8 tone mapping.
+    const char* names[] = {"Shadows", "AntiAliasing", "Fog", "ToneMapping"};
+    for (int bit = 0; bit < 4; ++bit)
+        render.SetFeatureEnabled(names[bit], (state.range(0) >> bit) & 1);
     BuildScene(world);
     world.Frames(5);
     for (auto _ : state)
         world.Frames(1);
     state.SetItemsProcessed(state.iterations());
     state.counters["draws"] = static_cast<double>(render.stats().drawItems);
+    state.counters["shadowCasters"] = static_cast<double>(render.lastFrame().shadow.casters.size());
     state.SetLabel(window.glRendererName());
     render.DetachWindow();
 }
-BENCHMARK(BM_RenderFrame_Window)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RenderFrame_Window)
+    ->ArgName("features")
+    ->Arg(0)
+    ->Arg(15)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 void BM_RenderFrame_NullRenderer(benchmark::State& state) {
     TestWorld world;

@@ -4,6 +4,7 @@
 #include "character/player/CharSpawnPoints.h"
 #include "content/Layers.h"
 #include "content/Weapons.h"
+#include "content/WorldLook.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
@@ -57,8 +58,12 @@ void BuildGround(Transform& level, const Palette& colours) {
     const float minX = -30, maxX = 30, minZ = -20, maxZ = 60;
     auto tile = [&](const char* name, float x0, float x1, float z0, float z1) {
         StaticBox(level, name, Vector3((x0 + x1) / 2, -0.5f, (z0 + z1) / 2), Vector3(x1 - x0, 1, z1 - z0),
-                  colours.ground);
+                  colours.ground)
+            .GetComponent<MeshRenderer>()
+            ->SetEnabled(false); // the floor surface below shows instead
     };
+    BuildFloorSurface(level, minX, maxX, minZ, maxZ, L::kPitMinX, L::kPitMaxX, L::kPitMinZ, L::kPitMaxZ,
+                      colours.ground);
     tile("GroundSouth", minX, maxX, minZ, L::kPitMinZ);
     tile("GroundNorth", minX, maxX, L::kPitMaxZ, maxZ);
     tile("GroundWest", minX, L::kPitMinX, L::kPitMinZ, L::kPitMaxZ);
@@ -261,6 +266,8 @@ void BuildSpawnPoints(Transform& level) {
 void BuildLevel() {
     SetUpLayers();
     Palette colours;
+    DressSurfaces(colours.ground, colours.wall, colours.stone);
+    ApplyWorldLook();
     GameObject& root = GameObject::Create("Level");
     root.SetStatic(true);
     Transform& level = root.transform();

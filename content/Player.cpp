@@ -21,6 +21,9 @@
 #include "content/BoneTint.h"
 #include "content/GameSounds.h"
 #include "content/HumanoidClips.h"
+#include "character/equipment/CharRenderersController.h"
+#include "character/equipment/CharacterReferencesHolder.h"
+#include "content/CameraLook.h"
 #include "content/Layers.h"
 #include "content/Level.h"
 #include "content/Skins.h"
@@ -318,6 +321,7 @@ GameObject& BuildPlayer() {
     BuildDamageFlash(rig, health, character);
     BuildFall(rig, character);
     VirtualCameraBase& cameras = BuildCameraRig(character);
+    FitCamerasToBody(camera, cameras, character, rig.transform());
     BuildLookPoint(camera);
     BuildHandOver(rig, input, character, teleport, cameras);
 

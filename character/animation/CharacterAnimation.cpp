@@ -525,10 +525,12 @@ void CharacterAnimation::GetUpState::Enter() {
     const ClipTransition& clip = IsOnSupine ? a._getUpSupine : a._getUpProne;
     AnimationPlayer* player = a.AnimationMixer.get();
     if (!player || !clip.IsValid()) return;
-    AnimationState& played = PlayClip(*player, clip);
+    // From the pose the body lies in, not from what played before it fell.
+    player->FadeFromCurrentPose(std::max(clip.fadeDuration, 0.5f));
+    AnimationState& played = PlayClip(*player, clip, 0);
     played.SetOnEnd([this, entry, alive = Ref<CharacterAnimation>(&a)] {
         if (!alive || _left || entry != _entry) return;
-        Log::Info("Fall exit");
+        Log::Debug("Fall exit");
         CharacterAnimation& owner = Initializer;
         if (CharacterController* c = owner.characterController()) c->TryActivate();
         owner.BodyStateMachine.Enter<RunDirectionalState>();

@@ -39,7 +39,7 @@ void RagdollFallBehaviour::Fall::Run() {
 void RagdollFallBehaviour::Fall::ExitFall() {
     // A mixer that ends after the machine moved on leaves it where it is.
     if (Initializer.BodyStateMachine.current() != this) return;
-    Log::Info("Fall exit");
+    Log::Debug("Fall exit");
     Initializer.SetRunDirectional();
 }
 

@@ -125,9 +125,40 @@ Event<float>& AnimationPlayer::Events(std::string_view name) {
     return *slot;
 }
 
+void AnimationPlayer::FadeFromCurrentPose(float duration) {
+    Animator* target = animator();
+    if (!target) return;
+    const int bones = target->boneCount();
+    _heldPosition.assign(static_cast<size_t>(bones), Vector3::zero);
+    _heldRotation.assign(static_cast<size_t>(bones), Quaternion::identity);
+    _heldInWorld.assign(static_cast<size_t>(bones), 0);
+    auto isBone = [&](const Transform* t) {
+        for (int b = 0; b < bones; ++b)
+            if (target->bone(b) == t) return true;
+        return false;
+    };
+    for (int b = 0; b < bones; ++b) {
+        if (Transform* bone = target->bone(b)) {
+            const bool top = !bone->parent() || !isBone(bone->parent());
+            _heldInWorld[static_cast<size_t>(b)] = top ? 1 : 0;
+            _heldPosition[static_cast<size_t>(b)] = top ? bone->position() : bone->localPosition();
+            _heldRotation[static_cast<size_t>(b)] = top ? bone->rotation() : bone->localRotation();
+        } else {
+            _heldPosition[static_cast<size_t>(b)] = target->restPosition(b);
+            _heldRotation[static_cast<size_t>(b)] = target->restRotation(b);
+        }
+    }
+    _heldWeight = 1;
+    _heldDuration = std::max(0.0f, duration);
+    _heldFresh = true;
+}
+
 void AnimationPlayer::Evaluate(float deltaTime) {
     Animator* target = animator();
     if (!target || IsDestroyed()) return;
+    if (_heldWeight > 0 && !_heldFresh)
+        _heldWeight = _heldDuration > 0 ? std::max(0.0f, _heldWeight - deltaTime / _heldDuration) : 0.0f;
+    _heldFresh = false;
 
     _batch.clear();
     for (auto& layer : _layers) {
@@ -216,6 +247,22 @@ void AnimationPlayer::ApplyPose(Animator& target) {
             float f = layerWeight * std::min(pose.rootWeight, 1.0f);
             rootDelta = Vector3::LerpUnclamped(rootDelta, pose.rootDelta / pose.rootWeight, f);
             rootYaw = rootYaw + (pose.rootYaw / pose.rootWeight - rootYaw) * f;
+        }
+    }
+
+    if (_heldWeight > 0) {
+        const size_t held = std::min(bones, _heldPosition.size());
+        for (size_t b = 0; b < held; ++b) {
+            Vector3 position = _heldPosition[b];
+            Quaternion rotation = _heldRotation[b];
+            Transform* bone = target.bone(static_cast<int>(b));
+            if (_heldInWorld[b] && bone && bone->parent()) {
+                position = bone->parent()->InverseTransformPoint(position);
+                rotation = Quaternion::Inverse(bone->parent()->rotation()) * rotation;
+            }
+            target._finalPosition[b] =
+                Vector3::LerpUnclamped(target._finalPosition[b], position, _heldWeight);
+            target._finalRotation[b] = Quaternion::Slerp(target._finalRotation[b], rotation, _heldWeight);
         }
     }
 

@@ -50,6 +50,14 @@ public:
     AnimationState& Play(const ClipTransition& transition, int layer = 0);
     AnimationState& Play(const StatePtr& state, const Transition& settings, int layer = 0);
 
+    // Holds the bones where they are now (a ragdoll's pose, say) and fades from that pose
+    // into whatever plays over `duration` seconds: the next evaluation shows exactly the
+    // held pose, later ones less and less of it. Play the next clip without a fade of its
+    // own, so that nothing from before the hold shows through. The skeleton stays where it
+    // is in the world even if the object carrying it moves.
+    void FadeFromCurrentPose(float duration);
+    bool isHoldingPose() const { return _heldWeight > 0; }
+
     // Stops every layer.
     void Stop();
     // Stops the states of `clip` on every layer.
@@ -90,6 +98,14 @@ private:
     std::vector<float> _floatValues;
     std::unordered_map<std::string, std::unique_ptr<Event<float>>> _channels;
     detail::EventBatch _batch;
+    std::vector<Vector3> _heldPosition;
+    std::vector<Quaternion> _heldRotation;
+    // Bones whose parent is no bone keep their place in the world, wherever their parent
+    // goes meanwhile (the body that lay still while the character's root rises).
+    std::vector<uint8_t> _heldInWorld;
+    float _heldWeight = 0;
+    float _heldDuration = 0;
+    bool _heldFresh = false;
 };
 
 } // namespace engine

@@ -83,6 +83,7 @@ void CameraBrain::Apply(const CameraState& state) {
         camera->SetNearClipPlane(state.lens.nearClipPlane);
         camera->SetFarClipPlane(state.lens.farClipPlane);
     }
+    moved.Invoke();
 }
 
 void CameraBrain::OnEnable() {

@@ -35,6 +35,9 @@ public:
 
     // Raised when a new camera goes live: (the new one, the previous one or none).
     Event<VirtualCameraBase*, VirtualCameraBase*> cameraActivated;
+    // Raised each frame after the camera took its new pose (what depends on where the
+    // camera is this frame, such as fading what it is too close to, follows from here).
+    Event<> moved;
 
     VirtualCameraBase* activeVirtualCamera() const { return _active.get(); }
     bool isBlending() const { return _blend.has_value(); }

@@ -6,6 +6,8 @@
 #include "engine/core/Static.h"
 #include "engine/core/Transform.h"
 
+#include <cmath>
+
 namespace engine {
 namespace {
 Static<ThirdPersonFollow::ObstacleQuery> defaultQuery;
@@ -64,7 +66,21 @@ void ThirdPersonFollow::MutateCameraState(CameraState& state, float deltaTime) {
         float time = gap < 0 ? avoidObstacles.dampingIntoCollision : avoidObstacles.dampingFromCollision;
         _distance += Damper::Damp(gap, avoid ? time : 0.0f, deltaTime);
     }
-    state.rawPosition = _hand + back * _distance;
+    Vector3 camera = _hand + back * _distance;
+    const float minimum = avoidObstacles.minimumDistance;
+    if (avoid && minimum > 0) {
+        // The body hangs below its follow point: keep out of a column of that radius under
+        // it (and the dome over it) by going up, the one way a wall behind leaves open.
+        // Around where the target is now, not where the damped rig has got to.
+        Vector3 offset = camera - position;
+        Vector3 flat(offset.x, 0, offset.z);
+        float flatSqr = flat.SqrMagnitude();
+        if (flatSqr < minimum * minimum) {
+            float over = std::sqrt(minimum * minimum - flatSqr);
+            if (offset.y < over) camera = position + flat + Vector3::up * over;
+        }
+    }
+    state.rawPosition = camera;
     state.rawOrientation = rotation;
 }
 

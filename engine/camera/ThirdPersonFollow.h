@@ -31,6 +31,11 @@ public:
         float cameraRadius = 0.2f;
         float dampingIntoCollision = 0;
         float dampingFromCollision = 2;
+        // The body under the follow target: where the pull-in (against a wall right behind)
+        // would bring the camera within this distance of the vertical line through the
+        // target, at or below it, the camera rises over the target instead, so it never
+        // ends up inside the body it follows.
+        float minimumDistance = 0;
     };
 
     Vector3 damping{0.1f, 0.5f, 0.3f};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <spdlog/sinks/ansicolor_sink.h>
 #include <spdlog/spdlog.h>
 
 namespace engine {
@@ -12,7 +13,7 @@ struct SinkList {
     std::mutex mutex;
     std::vector<std::pair<int, Log::Sink>> sinks;
     int nextId = 1;
-    LogLevel consoleLevel = LogLevel::Debug;
+    LogLevel consoleLevel = LogLevel::Info;
 };
 
 SinkList& Sinks() {
@@ -32,6 +33,33 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
         return spdlog::level::err;
     }
     return spdlog::level::info;
+}
+
+// Information goes to standard output, warnings and errors to standard error, so a
+// script can keep the two apart.
+struct Console {
+    std::shared_ptr<spdlog::logger> out, err;
+    Console() {
+        out = std::make_shared<spdlog::logger>("korvane",
+                                               std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>());
+        err = std::make_shared<spdlog::logger>("korvane",
+                                               std::make_shared<spdlog::sinks::ansicolor_stderr_sink_mt>());
+        out->set_level(spdlog::level::debug);
+        err->set_level(spdlog::level::debug);
+    }
+    void Write(LogLevel level, std::string_view text) {
+        if (level >= LogLevel::Warning) {
+            out->flush(); // a reader of both streams sees the lines in the order written
+            err->log(ToSpd(level), "{}", text);
+        } else {
+            out->log(ToSpd(level), "{}", text);
+        }
+    }
+};
+
+Console& TheConsole() {
+    static Console console;
+    return console;
 }
 
 } // namespace
@@ -93,10 +121,7 @@ void Log::Write(LogLevel level, std::string_view text) {
         for (auto& [id, sink] : list.sinks)
             targets.push_back(sink);
     }
-    if (level >= consoleLevel) {
-        spdlog::set_level(spdlog::level::debug);
-        spdlog::log(ToSpd(level), "{}", text);
-    }
+    if (level >= consoleLevel) TheConsole().Write(level, text);
     for (auto& sink : targets)
         sink(level, text);
 }

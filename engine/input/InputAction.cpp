@@ -254,6 +254,10 @@ bool InputAction::MaskAllows(const InputBinding& binding) const {
     if (_map && _map->bindingMask() && !_map->bindingMask()->Matches(binding)) return false;
     InputActionAsset* asset = _map ? _map->asset() : nullptr;
     if (asset && asset->bindingMask() && !asset->bindingMask()->Matches(binding)) return false;
+    if (_system) {
+        for (const std::string& group : binding.groupList())
+            if (_system->IsGroupResting(group)) return false;
+    }
     return true;
 }
 

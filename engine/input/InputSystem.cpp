@@ -29,6 +29,30 @@ void InputSystem::SetBackend(std::unique_ptr<InputBackend> backend) {
     _backend = std::move(backend);
 }
 
+void InputSystem::SetGroupResting(std::string_view group, bool resting) {
+    if (group.empty() || IsGroupResting(group) == resting) return;
+    if (resting)
+        _restingGroups.emplace_back(group);
+    else
+        std::erase_if(_restingGroups,
+                      [&](const std::string& g) { return InputControlPath::EqualsIgnoreCase(g, group); });
+    ++_deviceVersion; // every action binds again at the next input phase
+}
+
+bool InputSystem::IsGroupResting(std::string_view group) const {
+    return std::any_of(_restingGroups.begin(), _restingGroups.end(),
+                       [&](const std::string& g) { return InputControlPath::EqualsIgnoreCase(g, group); });
+}
+
+void InputSystem::SetBlocked(bool blocked) {
+    if (_blocked == blocked) return;
+    _blocked = blocked;
+    if (blocked) {
+        for (InputDevice* device : _devices)
+            QueueReset(*device);
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // Devices
 
@@ -259,6 +283,10 @@ void InputSystem::OnInput() {
 
     std::deque<QueuedEvent> events;
     events.swap(_queue);
+    if (_blocked) {
+        // The resets queued when the block began still run; new state waits for nobody.
+        std::erase_if(events, [](const QueuedEvent& e) { return e.kind == QueuedEvent::Kind::State; });
+    }
     for (QueuedEvent& event : events)
         Process(event);
 

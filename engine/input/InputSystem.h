@@ -93,8 +93,18 @@ public:
 
     // Real time of the input phase running now (or of the last one).
     double now() const { return _now; }
-    // Grows whenever a device is added or removed.
+    // Grows whenever a device is added or removed (or a binding group rests or wakes).
     int deviceVersion() const { return _deviceVersion; }
+
+    // Bindings of a resting group bind to nothing until the group wakes (the mouse's
+    // look and fire bindings rest while the pointer serves the interface). Groups are
+    // matched without regard to case.
+    void SetGroupResting(std::string_view group, bool resting);
+    bool IsGroupResting(std::string_view group) const;
+    // While blocked (a modal prompt is open) the devices rest and new state is dropped,
+    // so no action fires; what was held is let go when the block starts.
+    void SetBlocked(bool blocked);
+    bool blocked() const { return _blocked; }
 
 private:
     friend class InputAction;
@@ -128,6 +138,8 @@ private:
     std::vector<std::unique_ptr<InputDevice>> _graveyard;
     int _nextDeviceId = 1;
     int _deviceVersion = 0;
+    std::vector<std::string> _restingGroups;
+    bool _blocked = false;
     std::deque<QueuedEvent> _queue;
     std::vector<InputAction*> _actions;
     std::unordered_set<InputAction*> _registered;

@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Decal.h"
+#include "engine/render/GLFramePasses.h"
+#include "engine/render/GLShaders.h"
 #include "engine/render/ImGuiHost.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
@@ -57,110 +59,6 @@ struct DriverCalls {
 
 static_assert(sizeof(DynamicVertex) == 36, "vertex layout must stay packed for the GPU");
 
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
-uniform vec4 uMainST;
-uniform vec4 uNoiseST;
-uniform float uOutlinePixels;
-uniform vec2 uViewportSize;
-out vec3 vNormal;
-out vec2 vUV;
-out vec2 vNoiseUV;
-out vec4 vColor;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vNormal = uNormalMatrix * aNormal;
-    vUV = aUV * uMainST.xy + uMainST.zw;
-    vNoiseUV = aUV * uNoiseST.xy + uNoiseST.zw;
-    vColor = aColor;
-    vec4 clip = uViewProj * world;
-    if (uOutlinePixels > 0.0) {
-        vec2 n = (uViewProj * vec4(normalize(vNormal), 0.0)).xy;
-        float len = length(n);
-        if (len > 1e-5) clip.xy += n / len * (uOutlinePixels * 2.0 / uViewportSize) * clip.w;
-    }
-    gl_Position = clip;
-}
-)";
-
-const char* kFragmentShader = R"(#version 330 core
-in vec3 vNormal;
-in vec2 vUV;
-in vec2 vNoiseUV;
-in vec4 vColor;
-uniform vec4 uColor;
-uniform sampler2D uMainTex;
-uniform sampler2D uNoiseTex;
-uniform int uHasNoiseTex;
-uniform int uLit;
-uniform int uNoiseMultiplies;
-uniform int uFlat;
-uniform float uDissolve;
-uniform vec4 uEdgeColor;
-uniform float uEdgeWidth;
-uniform vec3 uEmission;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec4 fragColor;
-
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float valueNoise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    float a = hash(i), b = hash(i + vec2(1.0, 0.0)), c = hash(i + vec2(0.0, 1.0)), d = hash(i + vec2(1.0, 1.0));
-    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
-
-void main() {
-    if (uFlat == 1) {
-        fragColor = uColor;
-        return;
-    }
-    vec4 base = texture(uMainTex, vUV) * uColor * vColor;
-    if (uNoiseMultiplies == 1 && uHasNoiseTex == 1) base *= texture(uNoiseTex, vNoiseUV);
-    vec3 edge = vec3(0.0);
-    if (uDissolve >= 0.0) {
-        float n = uHasNoiseTex == 1 ? texture(uNoiseTex, vNoiseUV).r
-                                    : valueNoise(vNoiseUV * 6.0) * 0.65 + valueNoise(vNoiseUV * 19.0) * 0.35;
-        if (uDissolve >= 1.0 || n < uDissolve) discard;
-        if (uDissolve > 0.0 && n < uDissolve + uEdgeWidth) edge = uEdgeColor.rgb;
-    }
-    vec3 rgb = base.rgb;
-    if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float diffuse = max(dot(n, uLightDir), 0.0);
-        vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-        rgb = base.rgb * (ambient + uLightColor * diffuse);
-    }
-    fragColor = vec4(rgb + uEmission + edge, base.a);
-}
-)";
-
-GLuint Compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        Log::Error(fmt::format("A shader does not compile: {}", log));
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 void SetupVertexLayout() {
     const GLsizei stride = sizeof(DynamicVertex);
     glEnableVertexAttribArray(0);
@@ -190,8 +88,13 @@ struct GLRenderer::Impl {
     struct {
         GLint model, viewProj, normalMatrix, mainST, noiseST, outlinePixels, viewportSize, color, mainTex,
             noiseTex, hasNoiseTex, lit, noiseMultiplies, flat, dissolve, edgeColor, edgeWidth, emission,
-            lightDir, lightColor, ambient;
+            lightDir, lightColor, ambient, groundAmbient, cameraPos, worldTexScale, specular, fade, toneMap,
+            exposure, shadows, receiveShadows, shadowMatrix, shadowTexel, shadowMap, fog, fogDensity,
+            fogStart;
     } u{};
+    GLFramePasses passes;
+    GLFramePasses::SkyUniforms sceneSky{};
+    std::unordered_map<const Renderer*, std::vector<DynamicVertex>> skinned; // this frame's skinning
 
     struct GpuMesh {
         std::weak_ptr<Mesh> mesh;
@@ -211,6 +114,7 @@ struct GLRenderer::Impl {
         uint64_t uploadedVersion = 0; // the CPU pixels last copied in (video frames, clears)
     };
     std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<GpuMesh*, std::vector<glm::mat4>> shadowBatches; // this frame's casters by mesh
     std::unordered_map<uint64_t, GpuTexture> textures;
     std::unordered_map<uint64_t, GpuTarget> targets;
     GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0;
@@ -228,23 +132,8 @@ struct GLRenderer::Impl {
 
     bool Init() {
         window.MakeCurrent();
-        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        if (!vs || !fs) return false;
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            Log::Error(fmt::format("The shaders do not link: {}", log));
-            return false;
-        }
+        program = gl::Link(gl::kSceneVertex, gl::kSceneFragment);
+        if (!program || !passes.Init()) return false;
         auto at = [this](const char* name) { return glGetUniformLocation(program, name); };
         u.model = at("uModel");
         u.viewProj = at("uViewProj");
@@ -267,6 +156,22 @@ struct GLRenderer::Impl {
         u.lightDir = at("uLightDir");
         u.lightColor = at("uLightColor");
         u.ambient = at("uAmbient");
+        u.groundAmbient = at("uGroundAmbient");
+        u.cameraPos = at("uCameraPos");
+        u.worldTexScale = at("uWorldTexScale");
+        u.specular = at("uSpecular");
+        u.fade = at("uFade");
+        u.toneMap = at("uToneMap");
+        u.exposure = at("uExposure");
+        u.shadows = at("uShadows");
+        u.receiveShadows = at("uReceiveShadows");
+        u.shadowMatrix = at("uShadowMatrix");
+        u.shadowTexel = at("uShadowTexel");
+        u.shadowMap = at("uShadowMap");
+        u.fog = at("uFog");
+        u.fogDensity = at("uFogDensity");
+        u.fogStart = at("uFogStart");
+        sceneSky = GLFramePasses::LocateSky(program);
 
         glGenVertexArrays(1, &dynamicVao);
         glGenBuffers(1, &dynamicVbo);
@@ -315,6 +220,7 @@ struct GLRenderer::Impl {
         for (auto& [id, target] : targets)
             FreeTarget(target);
         FreeTarget(scene);
+        passes.Free();
         glDeleteVertexArrays(1, &dynamicVao);
         glDeleteBuffers(1, &dynamicVbo);
         glDeleteBuffers(1, &dynamicIbo);
@@ -332,6 +238,47 @@ struct GLRenderer::Impl {
         if (target.color) glDeleteTextures(1, &target.color);
         if (target.depth) glDeleteRenderbuffers(1, &target.depth);
         target = GpuTarget{};
+    }
+
+    // One pass for the sun: every caster once, with one program and no material state.
+    void DrawShadowPass(const FrameData& frame) {
+        const GLint model = passes.BeginShadows(frame);
+        if (model < 0) return;
+        // Meshes by their GPU copy: one instanced draw for all the casters of each.
+        for (auto& [gpu, models] : shadowBatches)
+            models.clear();
+        for (Renderer* renderer : frame.shadow.casters) {
+            if (renderer->kind() == RendererKind::Mesh) {
+                auto& meshRenderer = static_cast<MeshRenderer&>(*renderer);
+                if (!meshRenderer.mesh()) continue;
+                GpuMesh* gpu = Upload(*meshRenderer.mesh());
+                shadowBatches[gpu].push_back(renderer->transform().localToWorldMatrix().m);
+            } else if (renderer->kind() == RendererKind::SkinnedMesh) {
+                auto& skin = static_cast<SkinnedMeshRenderer&>(*renderer);
+                if (!skin.sharedMesh()) continue;
+                glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(Matrix4x4::identity.m));
+                DrawDynamic(SkinnedVertices(skin), skin.sharedMesh()->triangles);
+            }
+        }
+        for (auto it = shadowBatches.begin(); it != shadowBatches.end();) {
+            if (it->second.empty()) {
+                it = shadowBatches.erase(it); // a mesh no caster uses any more
+                continue;
+            }
+            passes.DrawShadowInstances(it->first->vao, it->first->count, it->second);
+            ++it;
+        }
+        passes.EndShadows(frame);
+    }
+
+    // The skinned mesh in world space, skinned once a frame for both passes.
+    const std::vector<DynamicVertex>& SkinnedVertices(SkinnedMeshRenderer& skin) {
+        auto [it, fresh] = skinned.try_emplace(&skin);
+        if (fresh) {
+            skin.SkinToWorld(skinPositions, skinNormals);
+            FillVertices(*skin.sharedMesh(), it->second, &skinPositions, &skinNormals);
+        }
+        return it->second;
     }
 
     // Drops the GPU copies of meshes and textures nobody holds any more.
@@ -561,6 +508,9 @@ struct GLRenderer::Impl {
         bool lit =
             shader == ShaderKind::Lit || shader == ShaderKind::Transparent || shader == ShaderKind::Dissolve;
         glUniform1i(u.lit, lit ? 1 : 0);
+        glUniform1f(u.worldTexScale,
+                    material.HasProperty(WorldTexScaleId()) ? material.GetFloat(WorldTexScaleId()) : 0.0f);
+        glUniform1f(u.specular, material.HasProperty(SpecularId()) ? material.GetFloat(SpecularId()) : 0.2f);
         glUniform1i(u.noiseMultiplies, shader == ShaderKind::Line ? 1 : 0);
         glUniform1i(u.flat, 0);
         if (shader == ShaderKind::Dissolve) {
@@ -575,6 +525,15 @@ struct GLRenderer::Impl {
                              ? material.GetColor(Material::EmissionColorId())
                              : Color::black;
         glUniform3f(u.emission, emission.r, emission.g, emission.b);
+    }
+
+    static int WorldTexScaleId() {
+        static const int id = Material::PropertyToID(Material::kWorldTextureScale);
+        return id;
+    }
+    static int SpecularId() {
+        static const int id = Material::PropertyToID(Material::kSpecular);
+        return id;
     }
 
     void SetModel(const Matrix4x4& model) {
@@ -609,10 +568,8 @@ struct GLRenderer::Impl {
         case RendererKind::SkinnedMesh: {
             auto& skinned = static_cast<SkinnedMeshRenderer&>(renderer);
             if (!skinned.sharedMesh()) return;
-            skinned.SkinToWorld(skinPositions, skinNormals);
-            FillVertices(*skinned.sharedMesh(), upload, &skinPositions, &skinNormals);
             SetModel(Matrix4x4::identity);
-            DrawDynamic(upload, skinned.sharedMesh()->triangles);
+            DrawDynamic(SkinnedVertices(skinned), skinned.sharedMesh()->triangles);
             break;
         }
         case RendererKind::Line:
@@ -644,6 +601,8 @@ struct GLRenderer::Impl {
             float fade =
                 renderer.kind() == RendererKind::Decal ? static_cast<Decal&>(renderer).fadeFactor() : 1.0f;
             ApplyMaterial(*item.material, dynamic, fade);
+            glUniform1f(u.fade, renderer.fade());
+            glUniform1i(u.receiveShadows, renderer.receiveShadows() ? 1 : 0);
             if (renderer.kind() == RendererKind::Decal) {
                 glEnable(GL_POLYGON_OFFSET_FILL);
                 glPolygonOffset(-1.0f, -4.0f);
@@ -672,6 +631,7 @@ struct GLRenderer::Impl {
             glDisable(GL_BLEND);
             glDisable(GL_CULL_FACE);
             glUniform1i(u.flat, 1);
+            glUniform1f(u.fade, 1.0f);
             glUniform1f(u.dissolve, -1.0f);
             // The silhouettes mark the stencil, then the widened shells draw where it is not marked.
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -741,7 +701,29 @@ struct GLRenderer::Impl {
         glUniform3f(u.lightDir, toLight.x, toLight.y, toLight.z);
         glUniform3f(u.lightColor, light.r, light.g, light.b);
         glUniform3f(u.ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+        glUniform3f(u.groundAmbient, lighting.groundAmbient.r, lighting.groundAmbient.g,
+                    lighting.groundAmbient.b);
+        glUniform3f(u.cameraPos, view.position.x, view.position.y, view.position.z);
+        glUniform1i(u.toneMap, frame.features.toneMapping ? 1 : 0);
+        glUniform1f(u.exposure, frame.exposure);
+        glUniform1f(u.fade, 1.0f);
+        glUniform1i(u.receiveShadows, 1);
+        glUniform1i(u.shadowMap, 2);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, passes.shadowReady() ? passes.shadowMap() : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(u.shadows, passes.shadowReady() ? 1 : 0);
+        glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(passes.shadowMatrix().m));
+        glUniform1f(u.shadowTexel, passes.shadowTexel());
+        glUniform1i(u.fog, frame.features.fog && view.clearFlags == CameraClearFlags::Skybox ? 1 : 0);
+        glUniform1f(u.fogDensity, frame.sky.fogDensity);
+        glUniform1f(u.fogStart, frame.sky.fogStart);
+        GLFramePasses::SetSkyUniforms(sceneSky, frame);
         DrawItems(view.opaque, view);
+        if (view.clearFlags == CameraClearFlags::Skybox) {
+            passes.DrawSky(frame, view);
+            glUseProgram(program);
+        }
         DrawItems(view.transparent, view);
         if (!view.target) DrawOutlines(frame, view);
         glDisable(GL_SCISSOR_TEST);
@@ -759,18 +741,33 @@ struct GLRenderer::Impl {
         width = std::max(1, window.drawableWidth());
         height = std::max(1, window.drawableHeight());
         if (++frames % 120 == 0) Prune();
+        skinned.clear();
 
         float scale = frame.renderScale;
         bool scaled = std::fabs(scale - 1.0f) > 1e-3f;
         int sceneW = std::max(1, static_cast<int>(std::lround(width * scale)));
         int sceneH = std::max(1, static_cast<int>(std::lround(height * scale)));
-        if (scaled) EnsureScene(sceneW, sceneH);
-        GLuint screenTarget = scaled ? scene.fbo : 0;
+        // The scene shaders write the screen's colours themselves (tone mapped when that is
+        // on); only anti-aliasing draws into an image of its own first.
+        const bool post = frame.features.antiAliasing;
+        const int samples = passes.samplesWanted();
+        GLuint screenTarget = 0;
+        if (post) {
+            screenTarget = passes.BeginLit(sceneW, sceneH, samples);
+        } else if (scaled) {
+            EnsureScene(sceneW, sceneH);
+            screenTarget = scene.fbo;
+        }
+        const bool offscreen = post || scaled;
+
+        DrawShadowPass(frame);
 
         // Nothing drawn where no camera draws.
         glBindFramebuffer(GL_FRAMEBUFFER, screenTarget);
         glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, scaled ? sceneW : width, scaled ? sceneH : height);
+        glViewport(0, 0, offscreen ? sceneW : width, offscreen ? sceneH : height);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
@@ -780,16 +777,19 @@ struct GLRenderer::Impl {
                 DrawView(frame, view, target.fbo, 1.0f, target.height);
                 view.target->MarkContentChanged();
             } else {
-                float s = scaled ? static_cast<float>(sceneW) / static_cast<float>(width) : 1.0f;
+                float s = offscreen ? static_cast<float>(sceneW) / static_cast<float>(width) : 1.0f;
                 DrawView(frame, view, screenTarget, s, height);
             }
         }
-        if (scaled) {
+        if (post) {
+            passes.FinishLit(frame, width, height);
+        } else if (scaled) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindVertexArray(0);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);

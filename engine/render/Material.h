@@ -145,6 +145,10 @@ public:
     static int EdgeWidthId();
     static int EmissionColorId();
     static int ColorId();
+    // Lit materials: the main texture mapped in world space, this many repeats a metre
+    // (0: the mesh's own coordinates), and the strength of the highlight (default 0.2).
+    static constexpr const char* kWorldTextureScale = "_WorldTextureScale";
+    static constexpr const char* kSpecular = "_Specular";
 
 private:
     template <class T>

@@ -44,7 +44,35 @@ struct LightingState {
     Vector3 direction = Vector3(0, -1, 0); // the way the light travels
     Color color = Color::white;
     float intensity = 1.0f;
-    Color ambient;
+    Color ambient;       // from the sky: what faces turned up receive
+    Color groundAmbient; // bounced from the ground: what faces turned down receive
+};
+
+// The render features that cost time and can be switched off (settings, low-end machines).
+struct RenderFeatures {
+    bool shadows = true;      // the sun's shadow map
+    bool antiAliasing = true; // multisampling, or an edge filter where it is missing
+    bool fog = true;          // distance fog toward the horizon
+    bool toneMapping = true;  // a filmic curve from the lit image to the screen
+};
+
+// The sky cameras clear to with CameraClearFlags::Skybox, and the fog that fades toward it.
+struct SkyState {
+    Color zenith;
+    Color horizon;
+    Color ground; // below the horizon, past the level
+    float fogDensity = 0;
+    float fogStart = 0; // metres from the camera before fog begins
+};
+
+// The sun's shadow map for this frame: fitted around what the first screen camera sees
+// nearby, drawn with every shadow caster that can throw a shadow into it.
+struct ShadowState {
+    bool enabled = false;
+    Matrix4x4 viewProjection; // world to the light's clip space
+    float worldTexel = 0;     // metres one shadow-map texel covers
+    int size = 2048;
+    std::vector<Renderer*> casters;
 };
 
 // One material slot of one renderer that a camera sees.
@@ -72,9 +100,13 @@ struct CameraView {
 // Everything one frame draws, culled and sorted; render-texture cameras come first.
 struct FrameData {
     LightingState lighting;
+    RenderFeatures features;
+    SkyState sky;
+    ShadowState shadow;
     std::vector<CameraView> views;
     std::vector<OutlineHighlight*> outlines;
     float renderScale = 1.0f;
+    float exposure = 1.0f; // with tone mapping: how bright the lit image is taken to be
     int screenWidth = 0;
     int screenHeight = 0;
 };

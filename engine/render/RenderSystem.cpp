@@ -10,6 +10,7 @@
 #include "engine/render/ImGuiHost.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OutlineHighlight.h"
 #include "engine/render/ParticleSystem.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
 #include <fmt/format.h>
 
 namespace engine {
@@ -196,6 +199,14 @@ void RenderSystem::BuildFrame(FrameData& frame) {
     LightingState& lighting = frame.lighting;
     lighting = LightingState{};
     lighting.ambient = _settings.ambientLight;
+    lighting.groundAmbient = _settings.groundAmbient;
+    frame.features = _settings.features;
+    frame.exposure = _settings.exposure;
+    frame.sky.zenith = _settings.skyZenithColor;
+    frame.sky.horizon = _settings.skyColor;
+    frame.sky.ground = _settings.skyGroundColor;
+    frame.sky.fogDensity = _settings.fogDensity;
+    frame.sky.fogStart = _settings.fogStart;
     float brightest = -1;
     for (Light* light : _lights) {
         if (light->IsDestroyed() || light->type != LightType::Directional) continue;
@@ -274,6 +285,94 @@ void RenderSystem::BuildFrame(FrameData& frame) {
     for (OutlineHighlight* outline : _outlines) {
         if (!outline->IsDestroyed()) frame.outlines.push_back(outline);
     }
+    BuildShadow(frame);
+}
+
+void RenderSystem::BuildShadow(FrameData& frame) {
+    ShadowState& shadow = frame.shadow;
+    shadow.enabled = false;
+    shadow.casters.clear();
+    shadow.size = std::clamp(_settings.shadowMapSize, 256, 8192);
+    if (!frame.features.shadows || !frame.lighting.hasLight) return;
+    const CameraView* main = nullptr;
+    for (const CameraView& view : frame.views) {
+        if (!view.target) {
+            main = &view;
+            break;
+        }
+    }
+    if (!main || main->camera->orthographic()) return;
+
+    // A sphere around the near part of the camera's view: its size does not change as
+    // the camera turns, so the shadows' edges do not crawl.
+    const Camera& camera = *main->camera;
+    const float nearD = camera.nearClipPlane();
+    const float farD = std::max(nearD + 1, std::min(camera.farClipPlane(), _settings.shadowDistance));
+    const float tanY = std::tan(camera.fieldOfView() * 0.5f * Mathf::Deg2Rad);
+    const float tanX = tanY * camera.aspect();
+    const float diagonal = std::sqrt(1 + tanX * tanX + tanY * tanY);
+    // The centre on the view axis that is equally far from the near and far corners.
+    float centreD =
+        (farD * farD * diagonal * diagonal - nearD * nearD * diagonal * diagonal) / (2 * (farD - nearD));
+    centreD = std::clamp(centreD, nearD, farD);
+    const Vector3 farCorner(tanX * farD, tanY * farD, farD);
+    const float radius = std::ceil(Vector3::Distance(Vector3(0, 0, centreD), farCorner));
+    Vector3 centre = main->position + main->forward.Normalized() * centreD;
+
+    const Vector3 toward = frame.lighting.direction.Normalized();
+    const Vector3 up = std::fabs(toward.y) > 0.99f ? Vector3::forward : Vector3::up;
+    // Snap the centre to whole texels in the light's plane.
+    const float texel = 2 * radius / static_cast<float>(shadow.size);
+    Matrix4x4 lightRotation = Matrix4x4::LookAt(Vector3::zero, toward, up);
+    Matrix4x4 toLight = lightRotation.inverse();
+    Vector3 local = toLight.MultiplyPoint3x4(centre);
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    centre = lightRotation.MultiplyPoint3x4(local);
+
+    // Casters up to 100 m toward the sun still throw shadows in.
+    const float behind = 100;
+    Matrix4x4 view = Matrix4x4::LookAt(centre - toward * (radius + behind), centre, up).inverse();
+    Matrix4x4 projection = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.05f, 2 * radius + behind);
+    shadow.viewProjection = projection * view;
+    shadow.worldTexel = texel;
+    shadow.enabled = true;
+
+    Frustum volume(shadow.viewProjection);
+    const int mask = camera.cullingMask();
+    for (Renderer* renderer : _renderers) {
+        if (renderer->IsDestroyed() || renderer->shadowCastingMode() == ShadowCastingMode::Off) continue;
+        if (renderer->kind() != RendererKind::Mesh && renderer->kind() != RendererKind::SkinnedMesh) continue;
+        if (!(mask & (1 << renderer->gameObject().layer()))) continue;
+        const auto& materials = renderer->sharedMaterials();
+        Material* material =
+            !materials.empty() && materials[0] ? materials[0].get() : Material::Default().get();
+        if (material->isTransparent() || material->shader() == ShaderKind::Unlit) continue;
+        if (!volume.Intersects(renderer->bounds())) continue;
+        shadow.casters.push_back(renderer);
+    }
+}
+
+bool RenderSystem::SetFeatureEnabled(std::string_view feature, bool enabled) {
+    auto is = [&](std::string_view name) {
+        return feature.size() == name.size() &&
+               std::equal(feature.begin(), feature.end(), name.begin(),
+                          [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+    };
+    RenderFeatures& features = _settings.features;
+    if (is("Shadows"))
+        features.shadows = enabled;
+    else if (is("AntiAliasing"))
+        features.antiAliasing = enabled;
+    else if (is("Fog"))
+        features.fog = enabled;
+    else if (is("ToneMapping"))
+        features.toneMapping = enabled;
+    else {
+        Log::Warning(fmt::format("There is no render feature called '{}'", feature));
+        return false;
+    }
+    return true;
 }
 
 void RenderSystem::OnRender() {

@@ -26,9 +26,23 @@ class Window;
 
 // Frame-wide render settings.
 struct RenderSettings {
+    // Ambient light from above (the sky) and from below (the ground's bounce).
     Color ambientLight{0.4f, 0.4f, 0.4f, 1.0f};
-    // The sky colour cameras clear to with CameraClearFlags::Skybox.
+    Color groundAmbient{0.2f, 0.19f, 0.17f, 1.0f};
+    // The sky cameras clear to with CameraClearFlags::Skybox: skyColor at the horizon,
+    // darkening to the zenith colour overhead; the sun shows where the light comes from.
     Color skyColor{0.52f, 0.68f, 0.86f, 1.0f};
+    Color skyZenithColor{0.22f, 0.42f, 0.78f, 1.0f};
+    Color skyGroundColor{0.42f, 0.45f, 0.45f, 1.0f};
+    // Fog: none for the first fogStart metres, then thicker with distance.
+    float fogDensity = 0.012f;
+    float fogStart = 12.0f;
+    // How far from the camera shadows reach, and the shadow map's size in texels.
+    float shadowDistance = 45.0f;
+    int shadowMapSize = 2048;
+    // With tone mapping: brightness of the lit image before the filmic curve.
+    float exposure = 1.0f;
+    RenderFeatures features;
 };
 
 // What the last frame drew: for tests and the frame's statistics line.
@@ -68,6 +82,9 @@ public:
     bool hasWindow() const { return _backend->hasWindow(); }
 
     RenderSettings& settings() { return _settings; }
+    // Switches a render feature by name: "Shadows", "AntiAliasing", "Fog", "ToneMapping"
+    // (any case). An unknown name logs a warning and returns false.
+    bool SetFeatureEnabled(std::string_view feature, bool enabled);
     // Resolution of the 3D image relative to the screen (0.1 .. 2); the interface is
     // always drawn at full resolution.
     float renderScale() const { return _renderScale; }
@@ -113,6 +130,7 @@ public:
 
 private:
     void ProcessScreenshot();
+    void BuildShadow(FrameData& frame);
 
     World& _world;
     std::unique_ptr<IRenderBackend> _backend;

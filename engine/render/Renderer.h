@@ -48,6 +48,10 @@ public:
     void SetShadowCastingMode(ShadowCastingMode mode) { _castShadows = mode; }
     bool receiveShadows() const { return _receiveShadows; }
     void SetReceiveShadows(bool value) { _receiveShadows = value; }
+    // How much of it shows, 1 (all) .. 0 (none): in between it dissolves in a fine
+    // pattern while staying an opaque surface (a camera too close to a body fades it).
+    float fade() const { return _fade; }
+    void SetFade(float value) { _fade = value < 0 ? 0 : (value > 1 ? 1 : value); }
     // Among transparent draws of the same queue, higher orders draw later.
     int sortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int value) { _sortingOrder = value; }
@@ -72,6 +76,7 @@ private:
     std::vector<bool> _own;
     ShadowCastingMode _castShadows = ShadowCastingMode::On;
     bool _receiveShadows = true;
+    float _fade = 1.0f;
     int _sortingOrder = 0;
     bool _registered = false;
 };

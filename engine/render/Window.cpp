@@ -4,8 +4,10 @@
 #include "engine/render/Screen.h"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -50,6 +52,31 @@ bool Window::Open(const WindowSettings& settings) {
     ThirdPartyAllocations scope;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(fmt::format("Cannot start the video system: {}", SDL_GetError()));
+        return false;
+    }
+    if (!settings.allowVirtualDisplay && IsVirtualVideoDriver(SDL_GetCurrentVideoDriver()) &&
+        std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        // An X display is named but SDL passed over it (a busy X server can refuse a
+        // connection for a moment): ask it by name a few times before giving up on it.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        bool up = false;
+        for (int attempt = 0; attempt < 5 && !up; ++attempt) {
+            if (attempt > 0) SDL_Delay(200);
+            up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+        if (!up) {
+            Log::Error(fmt::format("No display: the X display {} does not answer: {}", std::getenv("DISPLAY"),
+                                   SDL_GetError()));
+            return false;
+        }
+    }
+    if (!settings.allowVirtualDisplay && IsVirtualVideoDriver(SDL_GetCurrentVideoDriver())) {
+        // A window nobody can see: the caller is told, rather than left playing blind.
+        Log::Error(fmt::format("No display: the video driver is \"{}\" (run with --headless)",
+                               SDL_GetCurrentVideoDriver()));
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -123,6 +150,10 @@ void Window::Close() {
     // The last user of SDL also releases what the video system opened on the side
     // (its desktop-bus connection).
     if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+bool Window::IsVirtualVideoDriver(const char* driver) {
+    return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
 }
 
 bool Window::Probe() {

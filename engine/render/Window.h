@@ -18,6 +18,8 @@ struct WindowSettings {
     bool resizable = true;
     bool vsync = true;
     bool hidden = false;
+    // Open even on a video driver that shows nothing (SDL's offscreen or dummy driver).
+    bool allowVirtualDisplay = false;
 };
 
 // An SDL window with an OpenGL 3.3 core context. The window owns the SDL event loop:
@@ -49,6 +51,8 @@ public:
     // True when a window with an OpenGL 3.3 context can open here (opens and closes a
     // hidden one).
     static bool Probe();
+    // SDL's drivers that draw nowhere a player could see.
+    static bool IsVirtualVideoDriver(const char* driver);
 
     // Every SDL event, in order, as PollEvents takes them.
     Event<const SDL_Event&> events;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -22,6 +23,15 @@ struct WindowOptions {
     bool hidden = false;
     // Escape asks "Quit?" before the game closes (otherwise Escape does nothing).
     bool confirmQuit = true;
+    // Capture the mouse while playing (see PointerCapture).
+    bool capturePointer = true;
+    // Told true when the quit prompt opens and false when it closes: the game pauses
+    // and its input rests meanwhile.
+    std::function<void(bool open)> onQuitPrompt;
+    // Told the pointer's new state: true captured by the game, false free for the interface.
+    std::function<void(bool captured)> onPointerCapture;
+    // Called after each frame with its number (from 1); tests drive the run from here.
+    std::function<void(int frame)> afterFrame;
 };
 
 // Opens a window, draws `world` in it and runs its frames until the window is closed

@@ -5,6 +5,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
 
 // Holds the scene's post-processing settings. One per scene: the first to wake wins,
 // a later one destroys its own object.
@@ -13,6 +15,13 @@ public:
     static PPController* Instance() { return _instance.get(); }
 
     float _bloomSoftThreshold = 0; // not used
+
+    // The post-processing of the frame as a whole: tone mapping and anti-aliasing.
+    void SetPostProcessing(bool on) {
+        auto& render = engine::World::Current().System<engine::RenderSystem>();
+        render.SetFeatureEnabled("ToneMapping", on);
+        render.SetFeatureEnabled("AntiAliasing", on);
+    }
 
     void Awake() override {
         if (!_instance.KeepFirst(*this)) engine::Object::Destroy(gameObject());

@@ -1,12 +1,17 @@
 // The game scene as a player first sees it (run under xvfb-run; skipped without a display).
 #include "content/Content.h"
 #include "content/Skins.h"
+#include "engine/camera/CameraTargetFade.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
 #include "engine/render/WindowRunner.h"
+#include "tests/content/GameSession.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -74,6 +79,44 @@ TEST(Screenshot, After120FramesTheCharacterStandsInTheLowerMiddleOfTheLitLevel) 
     const Color32& top = image->pixels()[static_cast<size_t>((height - 2) * width + width / 2)];
     EXPECT_TRUE(Near(top, Color(0.55f, 0.7f, 0.88f, 1), 12))
         << "sky " << int(top.r) << " " << int(top.g) << " " << int(top.b);
+}
+
+// Backed into the south wall: the camera stays in the room and the body close to it fades.
+// With KORVANE_SHOT_DIR set the picture is kept there as wall.png (for the docs).
+TEST(Screenshot, BackedIntoAWallTheBodyFadesAndTheViewStaysInTheRoom) {
+    if (!ProbeWindow()) GTEST_SKIP() << "no display: a window cannot open here (run under xvfb-run)";
+    engine::testing::TempFolder folder("wall");
+    content::testing::GameSession g;
+    content::RegisterAll();
+    g.world.world().LoadScene(content::kBootScene);
+    WindowOptions options;
+    options.width = 640;
+    options.height = 360;
+    options.vsync = false;
+    options.frames = 150;
+    options.fixedFrameTime = 1.0f / 60.0f;
+    options.screenshotPath = folder / "wall.png";
+    float fade = 1;
+    options.afterFrame = [&](int frame) {
+        if (frame == 40 || frame == 80) {
+            if (auto* character = g.world.world().FindFirstObjectOfType<Korvane::CharacterController>())
+                character->rigidbody()->SetPosition(Vector3(8, 1, -19.3f));
+        }
+        if (Camera* camera = Camera::main()) {
+            if (auto* f = camera->GetComponent<CameraTargetFade>()) fade = f->fade();
+        }
+    };
+    ASSERT_EQ(RunWindowed(g.world.world(), options), 0);
+    EXPECT_LT(fade, 1.0f) << "the camera is close to the body";
+    auto image = Texture::Load(options.screenshotPath);
+    ASSERT_TRUE(image);
+    // The room, not the outside of the wall: the top row is sky, the bottom the floor.
+    const int width = image->width(), height = image->height();
+    const Color32& top = image->pixels()[static_cast<size_t>((height - 2) * width + width / 4)];
+    EXPECT_GT(top.b, top.r) << "sky " << int(top.r) << " " << int(top.g) << " " << int(top.b);
+    if (const char* keep = std::getenv("KORVANE_SHOT_DIR"))
+        std::filesystem::copy_file(options.screenshotPath, std::filesystem::path(keep) / "wall.png",
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Decal.h"
+#include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OutlineHighlight.h"
@@ -9,6 +10,8 @@
 #include "engine/render/TrailRenderer.h"
 #include "tests/support/TestWorld.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -209,6 +212,44 @@ TEST(Screen, ReturnsToItsDefaultWhenTheWorldShutsDown) {
     }
     EXPECT_EQ(Screen::width(), 1280);
     EXPECT_EQ(Screen::height(), 720);
+}
+
+// The sun's shadow map of a frame: fitted to the main camera and drawn with the opaque
+// meshes that can throw a shadow into it, nothing else.
+TEST_F(NullRendering, TheShadowMapHoldsTheOpaqueCastersNearTheViewAndFollowsTheSwitch) {
+    GameObject& sun = world.Create("Sun");
+    sun.AddComponent<Light>();
+    sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
+    MeshRenderer& near = Box(Vector3(0, 0, 5), "Near");
+    MeshRenderer& behind = Box(Vector3(0, 0, -3), "Behind the camera, still casting into view");
+    MeshRenderer& far = Box(Vector3(0, 0, 400), "Far past the shadow distance");
+    MeshRenderer& noCast = Box(Vector3(1, 0, 5), "Casts no shadow");
+    noCast.SetShadowCastingMode(ShadowCastingMode::Off);
+    MeshRenderer& glass = Box(Vector3(-1, 0, 5), "See-through");
+    glass.SetSharedMaterial(Material::Create(ShaderKind::Transparent, Color(1, 1, 1, 0.5f)));
+    world.Frames(1);
+    const ShadowState& shadow = render().lastFrame().shadow;
+    ASSERT_TRUE(shadow.enabled);
+    auto casts = [&](Renderer& r) {
+        return std::find(shadow.casters.begin(), shadow.casters.end(), &r) != shadow.casters.end();
+    };
+    EXPECT_TRUE(casts(near));
+    EXPECT_TRUE(casts(behind));
+    EXPECT_FALSE(casts(far));
+    EXPECT_FALSE(casts(noCast));
+    EXPECT_FALSE(casts(glass));
+    EXPECT_GT(shadow.worldTexel, 0.0f);
+
+    // A point on the near box falls inside the shadow map.
+    Vector3 clip = shadow.viewProjection.MultiplyPoint(Vector3(0, 0, 5));
+    EXPECT_LT(std::fabs(clip.x), 1.0f);
+    EXPECT_LT(std::fabs(clip.y), 1.0f);
+
+    render().SetFeatureEnabled("shadows", false);
+    world.Frames(1);
+    EXPECT_FALSE(render().lastFrame().shadow.enabled);
+    EXPECT_TRUE(render().lastFrame().shadow.casters.empty());
+    EXPECT_FALSE(render().lastFrame().features.shadows);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "foundation/physics/SpherecastNearest.h"
 #include "foundation/render/RenderFeatureToggler.h"
 #include "foundation/render/RenderScaleController.h"
+#include "foundation/render/PPController.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,30 @@ TEST(RenderFeatureTogglerTest, FirstInstanceWins) {
     second.AddComponent<RenderFeatureToggler>();
     EXPECT_EQ(RenderFeatureToggler::Instance(), &first);
     EXPECT_TRUE(second.IsDestroyed());
+}
+
+// The scene's switches reach the renderer: each toggle by its feature's name, the
+// post-processing switch tone mapping and anti-aliasing together.
+TEST(RenderFeatureTogglerTest, TogglesAndPostProcessingSwitchTheRenderersFeatures) {
+    testing::TestWorld world;
+    auto& features = world.Create("Features").AddComponent<RenderFeatureToggler>();
+    for (const char* name : {"Shadows", "Fog"})
+        features.renderFeatures.push_back(RenderFeatureToggle{name});
+    auto& pp = world.Create("PP").AddComponent<PPController>();
+    const RenderFeatures& now = world.world().System<RenderSystem>().settings().features;
+    EXPECT_TRUE(features.SetActive("Shadows", false));
+    EXPECT_TRUE(features.SetActive("Fog", false));
+    EXPECT_FALSE(features.SetActive("ToneMapping", false)) << "not held by this toggler";
+    pp.SetPostProcessing(false);
+    EXPECT_FALSE(now.shadows);
+    EXPECT_FALSE(now.fog);
+    EXPECT_FALSE(now.toneMapping);
+    EXPECT_FALSE(now.antiAliasing);
+    pp.SetPostProcessing(true);
+    EXPECT_TRUE(features.SetActive("Shadows", true));
+    EXPECT_TRUE(now.toneMapping && now.antiAliasing && now.shadows);
+    EXPECT_FALSE(RenderFeatureToggle{"Bloom"}.SetActive(true));
+    EXPECT_TRUE(world.log().Contains(LogLevel::Warning, "no render feature called 'Bloom'"));
 }
 
 TEST(SpherecastNearestTest, CollectsTheCollidersAroundIt) {

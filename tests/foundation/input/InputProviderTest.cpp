@@ -96,8 +96,10 @@ TEST_F(InputProviderTest, TheAssetHoldsThePlayerMapAsAuthored) {
         {"Jump", 'P', "", "<Gamepad>/buttonSouth", "", "", ""},
         {"Hit", 'P', "", "<Keyboard>/leftCtrl", "", "", ""},
         {"Hit", 'P', "", "<Gamepad>/buttonWest", "", "", ""},
+        {"Hit", 'P', "", "<Mouse>/leftButton", "", "", ";KM"},
         {"AltHit", 'P', "", "<Keyboard>/leftAlt", "", "", ""},
         {"AltHit", 'P', "", "<Gamepad>/buttonNorth", "", "", ""},
+        {"AltHit", 'P', "", "<Mouse>/rightButton", "", "", ";KM"},
         {"Position", 'P', "", "<Mouse>/position", "", "", ""},
         {"Position", 'P', "", "<Touchscreen>/touch0/position", "", "", ""},
         {"Click", 'P', "", "<Mouse>/leftButton", "Tap", "", ""},
@@ -277,6 +279,56 @@ TEST_F(InputProviderTest, KeysBoundTwiceDriveBothActionsWithOnePress) {
             EXPECT_FLOAT_EQ(c.axis->ReadValue<float>(), 0) << c.key;
         }
     }
+}
+
+// The pointer is captured while playing (the KM group awake) and serves the interface
+// otherwise (the group rests): then the mouse neither fires nor turns, and clicks stay.
+TEST_F(InputProviderTest, MouseButtonsFireAndTheMouseLooksOnlyWhileThePointerIsCaptured) {
+    auto player = InputProvider::GameControls().Player();
+    auto& system = input.system();
+    for (bool captured : {true, false, true}) {
+        SCOPED_TRACE(captured ? "captured" : "pointer free");
+        system.SetGroupResting("KM", !captured);
+        ActionRecorder click(player.Click());
+        input.Press("<Mouse>/leftButton");
+        input.Press("<Mouse>/rightButton");
+        input.MouseDelta(Vector2(30, 0));
+        world.Frames(1);
+        EXPECT_EQ(player.Hit().IsPressed(), captured);
+        EXPECT_EQ(player.AltHit().IsPressed(), captured);
+        EXPECT_FLOAT_EQ(player.Mouse().ReadValue<Vector2>().x, captured ? 3.0f : 0.0f);
+        input.Release("<Mouse>/leftButton");
+        input.Release("<Mouse>/rightButton");
+        world.Frames(1);
+        EXPECT_EQ(click.Count(InputActionPhase::Performed), 1) << "a short click is a click either way";
+        input.Press("<Keyboard>/leftCtrl");
+        world.Frames(1);
+        EXPECT_TRUE(player.Hit().IsPressed()) << "the keys stay bound";
+        input.Release("<Keyboard>/leftCtrl");
+        world.Frames(1);
+    }
+}
+
+// A modal prompt blocks the game's input: a held key lets go, new presses do nothing,
+// and input works again once the block ends.
+TEST_F(InputProviderTest, BlockedInputLetsGoOfHeldKeysAndIgnoresNewOnes) {
+    auto player = InputProvider::GameControls().Player();
+    auto& system = input.system();
+    ActionRecorder jump(player.Jump());
+    input.Press("<Keyboard>/leftCtrl");
+    world.Frames(1);
+    EXPECT_TRUE(player.Hit().IsPressed());
+    system.SetBlocked(true);
+    world.Frames(1);
+    EXPECT_FALSE(player.Hit().IsPressed());
+    input.Press("<Keyboard>/space");
+    input.Release("<Keyboard>/space");
+    world.Frames(2);
+    EXPECT_EQ(jump.Count(InputActionPhase::Performed), 0);
+    system.SetBlocked(false);
+    input.Press("<Keyboard>/space");
+    world.Frames(1);
+    EXPECT_EQ(jump.Count(InputActionPhase::Performed), 1);
 }
 
 TEST_F(InputProviderTest, ScrollReadsTheWheelAndTheRightStickScaledByTen) {

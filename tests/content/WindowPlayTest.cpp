@@ -1,0 +1,195 @@
+// The game in a real window (run under xvfb-run; skipped without a display): the mouse
+// turns the view without limit while captured, and the quit prompt frees the pointer and
+// holds the game still.
+#include "content/WindowPlay.h"
+#include "content/Content.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/SdlInputBackend.h"
+#include "engine/render/Camera.h"
+#include "engine/render/PointerCapture.h"
+#include "engine/render/Window.h"
+#include "engine/render/WindowRunner.h"
+#include "tests/content/GameSession.h"
+
+#include <SDL.h>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace engine;
+
+namespace {
+
+// Moves the X server's pointer as a real mouse would (the XTest extension, loaded at run
+// time so the build needs no X headers).
+class FakeMouse {
+public:
+    FakeMouse() {
+        _x11 = dlopen("libX11.so.6", RTLD_NOW);
+        _xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!_x11 || !_xtst) return;
+        auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(_x11, "XOpenDisplay"));
+        _flush = reinterpret_cast<int (*)(void*)>(dlsym(_x11, "XFlush"));
+        _close = reinterpret_cast<int (*)(void*)>(dlsym(_x11, "XCloseDisplay"));
+        _relative = reinterpret_cast<int (*)(void*, int, int, unsigned long)>(
+            dlsym(_xtst, "XTestFakeRelativeMotionEvent"));
+        if (open && _flush && _close && _relative) _display = open(nullptr);
+    }
+    ~FakeMouse() {
+        if (_display) _close(_display);
+        if (_xtst) dlclose(_xtst);
+        if (_x11) dlclose(_x11);
+    }
+    bool ready() const { return _display != nullptr; }
+    void Move(int dx, int dy) {
+        _relative(_display, dx, dy, 0);
+        _flush(_display);
+    }
+
+private:
+    void* _x11 = nullptr;
+    void* _xtst = nullptr;
+    void* _display = nullptr;
+    int (*_flush)(void*) = nullptr;
+    int (*_close)(void*) = nullptr;
+    int (*_relative)(void*, int, int, unsigned long) = nullptr;
+};
+
+// An X server of the test's own: other tests' windows on the shared one would take the
+// focus (and the captured mouse with it) in the middle of the run.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        _pid = fork();
+        if (_pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[32] = {};
+        ssize_t got = _pid > 0 ? read(fds[0], buffer, sizeof(buffer) - 1) : -1;
+        close(fds[0]);
+        if (got <= 0) return;
+        const char* previous = std::getenv("DISPLAY");
+        _previous = previous ? previous : "";
+        _hadPrevious = previous != nullptr;
+        const std::string name = fmt::format(":{}", std::atoi(buffer));
+        setenv("DISPLAY", name.c_str(), 1);
+        _ready = true;
+    }
+    ~PrivateDisplay() {
+        if (_ready) {
+            if (_hadPrevious)
+                setenv("DISPLAY", _previous.c_str(), 1);
+            else
+                unsetenv("DISPLAY");
+        }
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    bool ready() const { return _ready; }
+
+private:
+    pid_t _pid = -1;
+    bool _ready = false;
+    bool _hadPrevious = false;
+    std::string _previous;
+};
+
+void PushKey(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+}
+
+float Yaw(const Camera& camera) {
+    Vector3 f = camera.transform().forward();
+    return std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+}
+
+TEST(WindowPlay, TheCapturedMouseTurnsTheViewFarAndThePromptFreesItAndHoldsTheGame) {
+    if (!ProbeWindow()) GTEST_SKIP() << "no display: a window cannot open here (run under xvfb-run)";
+    PrivateDisplay display;
+    if (!display.ready()) GTEST_SKIP() << "no X server of its own (Xvfb) can start here";
+    FakeMouse mouse;
+    if (!mouse.ready()) GTEST_SKIP() << "the X server offers no XTest";
+    content::testing::GameSession game;
+    auto backend = std::make_unique<SdlInputBackend>();
+    SdlInputBackend* sdl = backend.get();
+    game.world.world().System<InputSystem>().SetBackend(std::move(backend));
+    Connection opened = Window::Opened().Add([sdl](Window& window) {
+        window.events.Add([sdl](const SDL_Event& event) { sdl->HandleEvent(event); });
+    });
+    content::RegisterAll();
+    game.world.world().LoadScene(content::kBootScene);
+
+    WindowOptions options;
+    options.width = 320;
+    options.height = 180;
+    options.vsync = false;
+    options.fixedFrameTime = 1.0f / 60.0f;
+    options.frames = 260;
+    content::ConnectWindowPlay(game.world.world(), options);
+
+    // Frames 60..89: 100 px to the right each, 3,000 px in all. 120: Escape; 160: Escape.
+    float turned = 0, lastYaw = 0;
+    bool capturedBefore = false, freedByPrompt = false, capturedAfter = false, pausedScale = false;
+    float timeAtPrompt = 0, timeBeforeClose = 0, yawAtPrompt = 0, yawBeforeClose = 0;
+    Vector3 cameraAtPrompt, cameraBeforeClose;
+    options.afterFrame = [&](int frame) {
+        Camera* camera = Camera::main();
+        PointerCapture* capture = PointerCapture::Current();
+        if (!camera || !capture) return;
+        float yaw = Yaw(*camera);
+        if (frame > 55 && frame <= 110) turned += Mathf::DeltaAngle(lastYaw, yaw);
+        lastYaw = yaw;
+        if (frame == 59) capturedBefore = capture->captured() && SDL_GetRelativeMouseMode();
+        if (frame >= 60 && frame < 90) mouse.Move(100, 0);
+        if (frame == 120) PushKey(SDLK_ESCAPE);
+        if (frame == 125) {
+            freedByPrompt = !capture->captured() && !SDL_GetRelativeMouseMode();
+            pausedScale = Time::timeScale() == 0;
+            timeAtPrompt = Time::time();
+            cameraAtPrompt = camera->transform().position();
+            yawAtPrompt = yaw;
+            mouse.Move(300, 0); // the view must not turn while the prompt is open
+        }
+        if (frame == 155) {
+            timeBeforeClose = Time::time();
+            cameraBeforeClose = camera->transform().position();
+            yawBeforeClose = yaw;
+        }
+        if (frame == 156) PushKey(SDLK_ESCAPE);
+        if (frame == 160) capturedAfter = capture->captured() && SDL_GetRelativeMouseMode();
+    };
+    ASSERT_EQ(RunWindowed(game.world.world(), options), 0);
+    Window::Opened().Remove(opened);
+
+    EXPECT_TRUE(capturedBefore) << "playing captures the mouse";
+    EXPECT_GT(std::fabs(turned), 270.0f) << "3,000 px of motion turn the view past the screen's edge";
+    EXPECT_TRUE(freedByPrompt) << "the prompt shows the cursor";
+    EXPECT_TRUE(pausedScale);
+    EXPECT_FLOAT_EQ(timeBeforeClose, timeAtPrompt) << "the game does not advance while the prompt is open";
+    EXPECT_LT(Vector3::Distance(cameraAtPrompt, cameraBeforeClose), 1e-4f);
+    EXPECT_NEAR(yawBeforeClose, yawAtPrompt, 1e-3f) << "the freed mouse does not turn the view";
+    EXPECT_TRUE(capturedAfter) << "closing the prompt captures the mouse again";
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+} // namespace
