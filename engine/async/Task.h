@@ -23,6 +23,10 @@ struct CoroutineRoot {
     bool cancelled = false;
     bool running = false;
     bool destroyed = false;
+    // Scheduler queues hold plain pointers, so resuming costs no reference counting: the
+    // root keeps itself alive while it is queued or its chain still runs.
+    int queued = 0;
+    std::shared_ptr<CoroutineRoot> self;
 
     bool Dead() const { return destroyed || cancelled || (owner && !owner->object); }
 };
@@ -38,7 +42,8 @@ struct PromiseBase {
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
-        template <class P> std::coroutine_handle<> await_suspend(std::coroutine_handle<P> self) noexcept {
+        template <class P>
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> self) noexcept {
             auto next = self.promise().continuation;
             return next ? next : std::noop_coroutine();
         }
@@ -51,6 +56,11 @@ struct PromiseBase {
 // Resumes `handle` of `root` now, unless the chain is dead; destroys the chain's
 // frames once it finished or was stopped.
 void Resume(const RootPtr& root, std::coroutine_handle<> handle);
+// The same for an entry of a scheduler queue (taken with Enqueue, given back with Dequeue).
+void ResumeQueued(CoroutineRoot& root, std::coroutine_handle<> handle);
+CoroutineRoot* Enqueue(const RootPtr& root);
+// May free the root: touch it no more afterwards.
+void Dequeue(CoroutineRoot* root);
 // Starts a chain whose top frame is `top`.
 void Launch(const RootPtr& root);
 // Stops a chain: it never resumes, its frames are destroyed as soon as they are
@@ -59,10 +69,12 @@ void Cancel(const RootPtr& root);
 
 // Awaiting a child task: it starts now, shares the parent's root, and resumes
 // the parent when it ends.
-template <class Promise, class T> struct TaskAwaiter {
+template <class Promise, class T>
+struct TaskAwaiter {
     std::coroutine_handle<Promise> child;
     bool await_ready() noexcept { return !child || child.done(); }
-    template <class P> std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+    template <class P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
         child.promise().continuation = parent;
         child.promise().root = parent.promise().root;
         return child;
@@ -78,12 +90,16 @@ template <class Promise, class T> struct TaskAwaiter {
 // A coroutine that runs on the engine's frame: a routine when a component starts
 // it, a fire-and-forget task with Forget, or a step another coroutine awaits.
 // It does nothing until one of those happens.
-template <class T = void> class [[nodiscard]] Task {
+template <class T = void>
+class [[nodiscard]] Task {
 public:
     struct promise_type : detail::PromiseBase {
         std::optional<T> value;
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        template <class U> void return_value(U&& result) { value.emplace(std::forward<U>(result)); }
+        template <class U>
+        void return_value(U&& result) {
+            value.emplace(std::forward<U>(result));
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -124,7 +140,8 @@ private:
     Handle _handle;
 };
 
-template <> class [[nodiscard]] Task<void> {
+template <>
+class [[nodiscard]] Task<void> {
 public:
     struct promise_type : detail::PromiseBase {
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }

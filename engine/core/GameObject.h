@@ -3,11 +3,23 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+namespace detail {
+uint32_t NextComponentTypeId();
+// A small number per looked-up type, handed out on first use.
+template <class T>
+uint32_t ComponentTypeId() {
+    static const uint32_t id = NextComponentTypeId();
+    return id;
+}
+} // namespace detail
 
 class Scene;
 class Transform;
@@ -46,34 +58,61 @@ public:
     Scene* scene() const;
     World& world() const { return *_world; }
 
-    template <class T, class... Args> T& AddComponent(Args&&... args) {
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& result = *component;
         Attach(std::move(component));
         return result;
     }
 
-    template <class T> T* GetComponent() const {
+    // The first live component that is a T. Hot paths ask for the same few types again
+    // and again, so each answer is kept in a small table by type until the object's
+    // components change.
+    template <class T>
+    T* GetComponent() const {
+        const uint32_t type = detail::ComponentTypeId<T>();
+        LookupSlot& slot = _lookup[type % _lookup.size()];
+        if (slot.type == type && slot.version == _componentVersion &&
+            (!slot.component || !slot.component->IsDestroyed()))
+            return static_cast<T*>(slot.match);
+        slot.type = type;
+        slot.version = _componentVersion;
+        slot.component = nullptr;
+        slot.match = nullptr;
         for (auto& component : _components) {
             if (component->IsDestroyed()) continue;
-            if (auto* match = dynamic_cast<T*>(component.get())) return match;
+            if (auto* match = dynamic_cast<T*>(component.get())) {
+                slot.component = component.get();
+                slot.match = match;
+                return match;
+            }
         }
         return nullptr;
     }
-    template <class T> void GetComponents(std::vector<T*>& out) const {
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
         for (auto& component : _components) {
             if (component->IsDestroyed()) continue;
             if (auto* match = dynamic_cast<T*>(component.get())) out.push_back(match);
         }
     }
     // Own object first, then each ancestor; finds disabled components too.
-    template <class T> T* GetComponentInParent(bool includeInactive = true) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = true) const;
     // Own object first, then depth-first through the children.
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
-    template <class T> void GetComponentsInParent(std::vector<T*>& out, bool includeInactive = true) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInParent(std::vector<T*>& out, bool includeInactive = true) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    // Changes whenever a component is added to or removed from this object.
+    uint32_t componentVersion() const { return _componentVersion; }
+    // Changes whenever a component is added to or removed from any object.
+    static uint64_t componentEpoch() { return s_componentEpoch; }
 
 private:
     friend class World;
@@ -81,6 +120,18 @@ private:
     friend class Component;
     GameObject(World& world, std::string_view name);
     void Attach(std::unique_ptr<Component> component);
+    void ComponentsChanged() {
+        ++_componentVersion;
+        ++s_componentEpoch;
+    }
+
+    struct LookupSlot {
+        uint32_t type = 0;
+        uint32_t version = 0;
+        Component* component = nullptr;
+        void* match = nullptr;
+    };
+    static inline uint64_t s_componentEpoch = 1;
 
     World* _world;
     std::string _name;
@@ -94,6 +145,8 @@ private:
     size_t _worldIndex = 0;  // slot in the world's object list
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
+    uint32_t _componentVersion = 1;
+    mutable std::array<LookupSlot, 4> _lookup{};
 };
 
 } // namespace engine
@@ -102,7 +155,8 @@ private:
 
 namespace engine {
 
-template <class T> T* GameObject::GetComponentInParent(bool includeInactive) const {
+template <class T>
+T* GameObject::GetComponentInParent(bool includeInactive) const {
     for (const Transform* node = _transform; node; node = node->parent()) {
         const GameObject& object = node->gameObject();
         if (!includeInactive && !object.activeInHierarchy()) continue;
@@ -111,7 +165,8 @@ template <class T> T* GameObject::GetComponentInParent(bool includeInactive) con
     return nullptr;
 }
 
-template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
     if (T* found = GetComponent<T>()) return found;
     for (int i = 0; i < _transform->childCount(); ++i) {
@@ -130,7 +185,8 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
     }
 }
 
-template <class T> void GameObject::GetComponentsInParent(std::vector<T*>& out, bool includeInactive) const {
+template <class T>
+void GameObject::GetComponentsInParent(std::vector<T*>& out, bool includeInactive) const {
     for (const Transform* node = _transform; node; node = node->parent()) {
         const GameObject& object = node->gameObject();
         if (!includeInactive && !object.activeInHierarchy()) continue;
@@ -138,22 +194,28 @@ template <class T> void GameObject::GetComponentsInParent(std::vector<T*>& out, 
     }
 }
 
-template <class T> T* Component::GetComponent() const {
+template <class T>
+T* Component::GetComponent() const {
     return _gameObject->GetComponent<T>();
 }
-template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
+template <class T>
+T* Component::GetComponentInParent(bool includeInactive) const {
     return _gameObject->GetComponentInParent<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
     return _gameObject->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> void Component::GetComponents(std::vector<T*>& out) const {
+template <class T>
+void Component::GetComponents(std::vector<T*>& out) const {
     _gameObject->GetComponents<T>(out);
 }
-template <class T> void Component::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+template <class T>
+void Component::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     _gameObject->GetComponentsInChildren<T>(out, includeInactive);
 }
-template <class T> void Component::GetComponentsInParent(std::vector<T*>& out, bool includeInactive) const {
+template <class T>
+void Component::GetComponentsInParent(std::vector<T*>& out, bool includeInactive) const {
     _gameObject->GetComponentsInParent<T>(out, includeInactive);
 }
 

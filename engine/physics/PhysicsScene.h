@@ -64,6 +64,10 @@ struct PhysicsObject {
     bool dirty = true;    // Body: compound must be rebuilt
     bool direct = false;  // Body: its one collider's shape stands in for the compound
     bool filterDirty = false;
+    // Whether a component on any of its colliders' objects or its body's object can hear
+    // about contacts, as of the component epoch it was worked out for.
+    bool listens = true;
+    uint64_t listenEpoch = 0;
     // Body: the simulated frame (centre of mass, principal axes) in the body's transform
     // space, and its inverse.
     btTransform massFrame = btTransform::getIdentity();
@@ -269,6 +273,7 @@ private:
     // Whether the collider's object or its body's object has components other than
     // physics ones (only those can care about contacts).
     static bool HasListeners(Collider& receiver);
+    static bool ObjectHasListeners(PhysicsObject& object);
     PairKey KeyOf(const Collider& a, const Collider& b) const;
     template <class T>
     static void RemoveFromRegistry(std::vector<T*>& list, T& item);
@@ -312,6 +317,18 @@ private:
     friend class Rigidbody;
 };
 
+template <class T>
+void PhysicsScene::RemoveFromRegistry(std::vector<T*>& list, T& item) {
+    int index = item._registryIndex;
+    if (index < 0 || index >= static_cast<int>(list.size()) || list[static_cast<size_t>(index)] != &item)
+        return;
+    T* last = list.back();
+    list[static_cast<size_t>(index)] = last;
+    last->_registryIndex = index;
+    list.pop_back();
+    item._registryIndex = -1;
+}
+
 template <class Visit>
 void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uint32_t layerMask,
                                       bool hitTriggers, Visit&& visit) {
@@ -348,5 +365,41 @@ void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uin
     btVector3 extent(radius, radius, radius);
     _broadphase->aabbTest(center - extent, center + extent, callback);
 }
+
+// Bullet's hooks: contact filtering per child collider before the solver, and the
+// angular speed cap before poses are integrated.
+class SceneDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    SceneDynamicsWorld(PhysicsScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                       btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), _scene(scene) {}
+
+    void solveConstraints(btContactSolverInfo& info) override {
+        _scene.FilterMixedManifolds();
+        btDiscreteDynamicsWorld::solveConstraints(info);
+    }
+
+protected:
+    void integrateTransforms(btScalar timeStep) override {
+        _scene.ClampAngularVelocities();
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
+
+private:
+    PhysicsScene& _scene;
+};
+
+// Which broadphase pairs may ever touch: the layer matrix, the trigger and body rules.
+class SceneFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
+        auto* a = static_cast<PhysicsObject*>(
+            static_cast<btCollisionObject*>(proxy0->m_clientObject)->getUserPointer());
+        auto* b = static_cast<PhysicsObject*>(
+            static_cast<btCollisionObject*>(proxy1->m_clientObject)->getUserPointer());
+        if (!a || !b) return false;
+        return PhysicsScene::ObjectsMayTouch(*a, *b);
+    }
+};
 
 } // namespace engine
