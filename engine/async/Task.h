@@ -42,8 +42,7 @@ struct PromiseBase {
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
-        template <class P>
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> self) noexcept {
+        template <class P> std::coroutine_handle<> await_suspend(std::coroutine_handle<P> self) noexcept {
             auto next = self.promise().continuation;
             return next ? next : std::noop_coroutine();
         }
@@ -69,12 +68,10 @@ void Cancel(const RootPtr& root);
 
 // Awaiting a child task: it starts now, shares the parent's root, and resumes
 // the parent when it ends.
-template <class Promise, class T>
-struct TaskAwaiter {
+template <class Promise, class T> struct TaskAwaiter {
     std::coroutine_handle<Promise> child;
     bool await_ready() noexcept { return !child || child.done(); }
-    template <class P>
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+    template <class P> std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
         child.promise().continuation = parent;
         child.promise().root = parent.promise().root;
         return child;
@@ -90,16 +87,12 @@ struct TaskAwaiter {
 // A coroutine that runs on the engine's frame: a routine when a component starts
 // it, a fire-and-forget task with Forget, or a step another coroutine awaits.
 // It does nothing until one of those happens.
-template <class T = void>
-class [[nodiscard]] Task {
+template <class T = void> class [[nodiscard]] Task {
 public:
     struct promise_type : detail::PromiseBase {
         std::optional<T> value;
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        template <class U>
-        void return_value(U&& result) {
-            value.emplace(std::forward<U>(result));
-        }
+        template <class U> void return_value(U&& result) { value.emplace(std::forward<U>(result)); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -140,8 +133,7 @@ private:
     Handle _handle;
 };
 
-template <>
-class [[nodiscard]] Task<void> {
+template <> class [[nodiscard]] Task<void> {
 public:
     struct promise_type : detail::PromiseBase {
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }

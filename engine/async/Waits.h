@@ -9,8 +9,7 @@
 namespace engine {
 
 namespace detail {
-template <class P>
-const RootPtr& RootOf(std::coroutine_handle<P> handle) {
+template <class P> const RootPtr& RootOf(std::coroutine_handle<P> handle) {
     return handle.promise().root;
 }
 } // namespace detail
@@ -22,8 +21,7 @@ const RootPtr& RootOf(std::coroutine_handle<P> handle) {
 struct NextFrame {
     int count = 1;
     bool await_ready() const noexcept { return count <= 0; }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> handle) const {
+    template <class P> void await_suspend(std::coroutine_handle<P> handle) const {
         Scheduler::Current().WaitNextFrame(detail::RootOf(handle), handle, count);
     }
     void await_resume() const noexcept {}
@@ -38,8 +36,7 @@ struct Seconds {
     double seconds;
     explicit Seconds(double value) : seconds(value) {}
     bool await_ready() const noexcept { return false; }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> handle) const {
+    template <class P> void await_suspend(std::coroutine_handle<P> handle) const {
         Scheduler::Current().WaitScaled(detail::RootOf(handle), handle, seconds);
     }
     void await_resume() const noexcept {}
@@ -50,8 +47,7 @@ struct SecondsRealtime {
     double seconds;
     explicit SecondsRealtime(double value) : seconds(value) {}
     bool await_ready() const noexcept { return false; }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> handle) const {
+    template <class P> void await_suspend(std::coroutine_handle<P> handle) const {
         Scheduler::Current().WaitRealtime(detail::RootOf(handle), handle, seconds);
     }
     void await_resume() const noexcept {}
@@ -60,8 +56,7 @@ struct SecondsRealtime {
 // Resumes inside the fixed-step phase, right after the next physics step.
 struct FixedStep {
     bool await_ready() const noexcept { return false; }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> handle) const {
+    template <class P> void await_suspend(std::coroutine_handle<P> handle) const {
         Scheduler::Current().WaitFixedStep(detail::RootOf(handle), handle);
     }
     void await_resume() const noexcept {}
@@ -70,8 +65,7 @@ struct FixedStep {
 // Resumes after the frame was drawn, before deferred destruction.
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> handle) const {
+    template <class P> void await_suspend(std::coroutine_handle<P> handle) const {
         Scheduler::Current().WaitEndOfFrame(detail::RootOf(handle), handle);
     }
     void await_resume() const noexcept {}
@@ -83,8 +77,7 @@ struct Until {
     std::function<bool()> condition;
     explicit Until(std::function<bool()> test) : condition(std::move(test)) {}
     bool await_ready() const { return condition(); }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> handle) const {
+    template <class P> void await_suspend(std::coroutine_handle<P> handle) const {
         Scheduler::Current().WaitUntil(detail::RootOf(handle), handle, condition);
     }
     void await_resume() const noexcept {}

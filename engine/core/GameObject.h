@@ -14,8 +14,7 @@ namespace engine {
 namespace detail {
 uint32_t NextComponentTypeId();
 // A small number per looked-up type, handed out on first use.
-template <class T>
-uint32_t ComponentTypeId() {
+template <class T> uint32_t ComponentTypeId() {
     static const uint32_t id = NextComponentTypeId();
     return id;
 }
@@ -58,8 +57,7 @@ public:
     Scene* scene() const;
     World& world() const { return *_world; }
 
-    template <class T, class... Args>
-    T& AddComponent(Args&&... args) {
+    template <class T, class... Args> T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& result = *component;
         Attach(std::move(component));
@@ -69,8 +67,7 @@ public:
     // The first live component that is a T. Hot paths ask for the same few types again
     // and again, so each answer is kept in a small table by type until the object's
     // components change.
-    template <class T>
-    T* GetComponent() const {
+    template <class T> T* GetComponent() const {
         const uint32_t type = detail::ComponentTypeId<T>();
         LookupSlot& slot = _lookup[type % _lookup.size()];
         if (slot.type == type && slot.version == _componentVersion &&
@@ -90,23 +87,18 @@ public:
         }
         return nullptr;
     }
-    template <class T>
-    void GetComponents(std::vector<T*>& out) const {
+    template <class T> void GetComponents(std::vector<T*>& out) const {
         for (auto& component : _components) {
             if (component->IsDestroyed()) continue;
             if (auto* match = dynamic_cast<T*>(component.get())) out.push_back(match);
         }
     }
     // Own object first, then each ancestor; finds disabled components too.
-    template <class T>
-    T* GetComponentInParent(bool includeInactive = true) const;
+    template <class T> T* GetComponentInParent(bool includeInactive = true) const;
     // Own object first, then depth-first through the children.
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T>
-    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
-    template <class T>
-    void GetComponentsInParent(std::vector<T*>& out, bool includeInactive = true) const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T> void GetComponentsInParent(std::vector<T*>& out, bool includeInactive = true) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
     // Changes whenever a component is added to or removed from this object.
@@ -155,8 +147,7 @@ private:
 
 namespace engine {
 
-template <class T>
-T* GameObject::GetComponentInParent(bool includeInactive) const {
+template <class T> T* GameObject::GetComponentInParent(bool includeInactive) const {
     for (const Transform* node = _transform; node; node = node->parent()) {
         const GameObject& object = node->gameObject();
         if (!includeInactive && !object.activeInHierarchy()) continue;
@@ -165,8 +156,7 @@ T* GameObject::GetComponentInParent(bool includeInactive) const {
     return nullptr;
 }
 
-template <class T>
-T* GameObject::GetComponentInChildren(bool includeInactive) const {
+template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
     if (T* found = GetComponent<T>()) return found;
     for (int i = 0; i < _transform->childCount(); ++i) {
@@ -185,8 +175,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
     }
 }
 
-template <class T>
-void GameObject::GetComponentsInParent(std::vector<T*>& out, bool includeInactive) const {
+template <class T> void GameObject::GetComponentsInParent(std::vector<T*>& out, bool includeInactive) const {
     for (const Transform* node = _transform; node; node = node->parent()) {
         const GameObject& object = node->gameObject();
         if (!includeInactive && !object.activeInHierarchy()) continue;
@@ -194,28 +183,22 @@ void GameObject::GetComponentsInParent(std::vector<T*>& out, bool includeInactiv
     }
 }
 
-template <class T>
-T* Component::GetComponent() const {
+template <class T> T* Component::GetComponent() const {
     return _gameObject->GetComponent<T>();
 }
-template <class T>
-T* Component::GetComponentInParent(bool includeInactive) const {
+template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
     return _gameObject->GetComponentInParent<T>(includeInactive);
 }
-template <class T>
-T* Component::GetComponentInChildren(bool includeInactive) const {
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return _gameObject->GetComponentInChildren<T>(includeInactive);
 }
-template <class T>
-void Component::GetComponents(std::vector<T*>& out) const {
+template <class T> void Component::GetComponents(std::vector<T*>& out) const {
     _gameObject->GetComponents<T>(out);
 }
-template <class T>
-void Component::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+template <class T> void Component::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     _gameObject->GetComponentsInChildren<T>(out, includeInactive);
 }
-template <class T>
-void Component::GetComponentsInParent(std::vector<T*>& out, bool includeInactive) const {
+template <class T> void Component::GetComponentsInParent(std::vector<T*>& out, bool includeInactive) const {
     _gameObject->GetComponentsInParent<T>(out, includeInactive);
 }
 

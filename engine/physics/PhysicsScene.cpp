@@ -46,6 +46,15 @@ btScalar CombinedRestitution(const btCollisionObject* body0, const btCollisionOb
     return PhysicMaterial::Combine(ma.bounciness, ma.bounceCombine, mb.bounciness, mb.bounceCombine);
 }
 
+// Only bodies on joints resist rolling (see ApplyRestSettings), whatever they lie on.
+btScalar CombinedRollingFriction(const btCollisionObject* body0, const btCollisionObject* body1) {
+    return std::max(body0->getRollingFriction(), body1->getRollingFriction());
+}
+
+btScalar CombinedSpinningFriction(const btCollisionObject* body0, const btCollisionObject* body1) {
+    return std::max(body0->getSpinningFriction(), body1->getSpinningFriction());
+}
+
 // Friction and bounce per pair of colliders (a compound body's children may differ).
 bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
                     const btCollisionObjectWrapper* wrap1, int, int index1) {
@@ -97,6 +106,8 @@ PhysicsScene::PhysicsScene(World& world) : _world(world) {
     gContactAddedCallback = &OnContactAdded;
     gCalculateCombinedFrictionCallback = &CombinedFriction;
     gCalculateCombinedRestitutionCallback = &CombinedRestitution;
+    gCalculateCombinedRollingFrictionCallback = &CombinedRollingFriction;
+    gCalculateCombinedSpinningFrictionCallback = &CombinedSpinningFriction;
     // Bodies rest after half a second below the sleep speeds.
     gDeactivationTime = 0.5f;
 }
@@ -209,6 +220,21 @@ ShapeGeom PhysicsScene::PhysicsGeom(const Collider& collider) const {
     return geom;
 }
 
+ShapeGeom PhysicsScene::QueryGeom(const PhysicsObject& entry, size_t index, const Collider& collider) const {
+    if (collider._host != &entry || !collider._btShape || entry.dirty) return PhysicsGeom(collider);
+    ShapeGeom geom;
+    if (entry.kind == PhysicsObject::Kind::Single || entry.direct) {
+        geom.pose = entry.object->getWorldTransform();
+    } else if (entry.compound && index < static_cast<size_t>(entry.compound->getNumChildShapes())) {
+        geom.pose =
+            entry.object->getWorldTransform() * entry.compound->getChildTransform(static_cast<int>(index));
+    } else {
+        return PhysicsGeom(collider);
+    }
+    FillDims(collider, collider._shapeScale, geom);
+    return geom;
+}
+
 btTransform PhysicsScene::MassFrame(const Rigidbody& body) const {
     return body._object ? body._object->massFrame : btTransform::getIdentity();
 }
@@ -249,8 +275,10 @@ bool PhysicsScene::ObjectsMayTouch(const PhysicsObject& a, const PhysicsObject& 
 }
 
 bool PhysicsScene::Accepts(const Collider& collider, uint32_t layerMask, bool hitTriggers) {
-    if (collider.IsDestroyed()) return false;
     if (collider._isTrigger && !hitTriggers) return false;
+    if (collider.IsDestroyed()) return false;
+    // Every layer passes the full mask, so the object need not be looked at.
+    if (layerMask == 0xFFFFFFFFu) return true;
     int layer = collider.gameObject().layer();
     return (layerMask & (1u << (layer & 31))) != 0;
 }

@@ -176,7 +176,7 @@ public:
 
     // Used by the Bullet hooks.
     void FilterMixedManifolds();
-    void ClampAngularVelocities();
+    void ClampAngularVelocities(float timeStep);
     static bool CollidersMayTouch(const Collider& a, const Collider& b);
     static bool ObjectsMayTouch(const PhysicsObject& a, const PhysicsObject& b);
 
@@ -185,6 +185,9 @@ public:
     // Geometry of a collider as the simulation has it (registered) or as its transform
     // places it now.
     ShapeGeom PhysicsGeom(const Collider& collider) const;
+    // The same for the collider at `index` of a broadphase entry, from the entry's own
+    // pose and child frames (no pose arithmetic beyond one product).
+    ShapeGeom QueryGeom(const PhysicsObject& entry, size_t index, const Collider& collider) const;
     static ShapeGeom TransformGeom(const Collider& collider);
     static void FillDims(const Collider& collider, const Vector3& scale, ShapeGeom& geom);
     static void ShapePoseFromTransform(const Collider& collider, Vector3& position, Quaternion& rotation);
@@ -242,6 +245,8 @@ private:
     void ComputeMassProperties(Rigidbody& body, PhysicsObject& object);
     void ApplyBodySettings(Rigidbody& body);
     void ApplyMassProps(Rigidbody& body);
+    void ApplyRestSettings(Rigidbody& body);
+    static constexpr float kJointedRollingFriction = 0.1f;
     void PlaceFollowers(Rigidbody& body);
     void WakeJointed(btRigidBody& body);
     void PurgeDestroyed();
@@ -345,9 +350,10 @@ void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uin
             auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
             auto* entry = static_cast<PhysicsObject*>(object->getUserPointer());
             if (!entry) return true;
-            for (Collider* collider : entry->colliders) {
+            for (size_t i = 0; i < entry->colliders.size(); ++i) {
+                Collider* collider = entry->colliders[i];
                 if (!collider || !Accepts(*collider, mask, triggers)) continue;
-                if (!SphereOverlapsShape(scene->PhysicsGeom(*collider), *center, radius)) continue;
+                if (!SphereOverlapsShape(scene->QueryGeom(*entry, i, *collider), *center, radius)) continue;
                 if (!(*visit)(*collider)) {
                     stopped = true;
                     return false;
@@ -381,7 +387,7 @@ public:
 
 protected:
     void integrateTransforms(btScalar timeStep) override {
-        _scene.ClampAngularVelocities();
+        _scene.ClampAngularVelocities(timeStep);
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     }
 

@@ -142,16 +142,27 @@ void PhysicsScene::ApplyBodySettings(Rigidbody& body) {
     // Gravity is set per body so that sleeping bodies and toggles keep it right.
     rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     rb->setGravity(body._useGravity ? ToBt(GetPhysicsSettings().gravity) : btVector3(0, 0, 0));
+    ApplyRestSettings(body);
+    int flags = rb->getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (body._isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb->setCollisionFlags(flags);
+}
+
+void PhysicsScene::ApplyRestSettings(Rigidbody& body) {
+    btRigidBody* rb = body._rb.get();
     // A body sleeps once its kinetic energy stays below 0.005 J per kg: 0.1 m/s, and the
     // spin at which its rotational energy reaches that.
     float inertia =
         std::max({body._inertia.x, body._inertia.y, body._inertia.z}) / std::max(body._mass, 1e-6f);
     float spin = inertia > 0.0f ? std::sqrt(0.01f / inertia) : 1.0f;
-    rb->setSleepingThresholds(0.1f, std::clamp(spin, 0.1f, 2.0f));
-    int flags = rb->getCollisionFlags() &
-                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-    if (body._isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    rb->setCollisionFlags(flags);
+    // A body on joints (a ragdoll bone) is one link of a chain that keeps trading small
+    // motions with its neighbours: it settles at twice the speed, and its round bones stop
+    // rolling on the ground instead of rocking between their twist limits for seconds.
+    const bool jointed = rb->getNumConstraintRefs() > 0;
+    rb->setSleepingThresholds(jointed ? 0.2f : 0.1f, std::clamp(spin, 0.1f, 2.0f));
+    rb->setRollingFriction(jointed ? kJointedRollingFriction : 0.0f);
+    rb->setSpinningFriction(jointed ? kJointedRollingFriction : 0.0f);
 }
 
 void PhysicsScene::ApplyMassProps(Rigidbody& body) {

@@ -32,6 +32,23 @@ btQuaternion AxisBasis(const Vector3& axis, const Vector3& secondary) {
     return q;
 }
 
+// The middle angle of the rotation order cannot pass 90 degrees and its neighbours turn
+// about nearly the same axis as it nears that, so limits there fight each other. The axis
+// with the narrowest range goes in the middle.
+void ChooseRotationOrder(btGeneric6DofSpring2Constraint& constraint) {
+    btVector3 lower, upper;
+    constraint.getAngularLowerLimit(lower);
+    constraint.getAngularUpperLimit(upper);
+    float range[3];
+    for (int i = 0; i < 3; ++i)
+        range[i] = lower[i] > upper[i] ? SIMD_INFINITY : upper[i] - lower[i];
+    int middle = 1;
+    if (range[0] < range[middle]) middle = 0;
+    if (range[2] < range[middle]) middle = 2;
+    static const RotateOrder kOrders[3] = {RO_YXZ, RO_XYZ, RO_XZY};
+    constraint.setRotationOrder(kOrders[middle]);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -56,7 +73,9 @@ void PhysicsScene::DestroyJointConstraint(Joint& joint) {
     _dynamics->removeConstraint(joint._constraint.get());
     joint._constraint.reset();
     for (Rigidbody* body : {joint._builtBody, joint._builtConnected}) {
-        if (body && body->_scene == this && !body->_isKinematic) body->_rb->activate(true);
+        if (!body || body->_scene != this) continue;
+        ApplyRestSettings(*body);
+        if (!body->_isKinematic) body->_rb->activate(true);
     }
     joint._builtBody = nullptr;
     joint._builtConnected = nullptr;
@@ -100,12 +119,15 @@ void PhysicsScene::BuildJoint(Joint& joint, Rigidbody& self, Rigidbody* other, f
     if (std::isfinite(joint._breakForce))
         joint._constraint->setBreakingImpulseThreshold(joint._breakForce * dt);
     joint.Configure(*joint._constraint);
+    ChooseRotationOrder(*joint._constraint);
     joint._configDirty = false;
     // Firm limits: chains of joints (ragdolls) would otherwise sag through them under load.
     for (int axis = 0; axis < 6; ++axis)
         joint._constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
     joint._constraint->setOverrideNumSolverIterations(20);
     _dynamics->addConstraint(joint._constraint.get(), !joint._enableCollision);
+    ApplyRestSettings(self);
+    if (other) ApplyRestSettings(*other);
     joint._builtBody = &self;
     joint._builtConnected = other;
     joint._builtRevision = self._massRevision;
@@ -156,6 +178,7 @@ void PhysicsScene::UpdateJoints(float dt) {
         }
         if (joint->_configDirty) {
             joint->Configure(*joint->_constraint);
+            ChooseRotationOrder(*joint->_constraint);
             joint->_configDirty = false;
             if (std::isfinite(joint->_breakForce)) {
                 joint->_constraint->setBreakingImpulseThreshold(joint->_breakForce * dt);

@@ -17,7 +17,7 @@ namespace engine {
 // ---------------------------------------------------------------------------------
 // The step
 
-void PhysicsScene::ClampAngularVelocities() {
+void PhysicsScene::ClampAngularVelocities(float timeStep) {
     for (Rigidbody* body : _bodies) {
         if (body->_isKinematic) continue;
         btRigidBody* rb = body->_rb.get();
@@ -26,6 +26,14 @@ void PhysicsScene::ClampAngularVelocities() {
         float limit = body->_maxAngularVelocity;
         float w2 = w.length2();
         if (w2 > limit * limit) rb->setAngularVelocity(w * (limit / std::sqrt(w2)));
+        // Bodies on joints rest after half the usual time below their sleep speeds.
+        if (rb->getNumConstraintRefs() > 0) {
+            const float linear = rb->getLinearSleepingThreshold();
+            const float angular = rb->getAngularSleepingThreshold();
+            if (rb->getLinearVelocity().length2() < linear * linear &&
+                rb->getAngularVelocity().length2() < angular * angular)
+                rb->setDeactivationTime(rb->getDeactivationTime() + timeStep);
+        }
     }
 }
 
