@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 using namespace engine;
@@ -55,7 +55,7 @@ BENCHMARK(GameFrameRunning)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repo
 
 // The game frame with `state.range(0)` crates in a yard of their own far off the level,
 // resting (asleep) or kept awake. `crates_ms` is the frame less the same scene's frame
-// without the yard, measured in the same run.
+// without the yard, measured in the same run, both in CPU time of this thread.
 std::vector<Rigidbody*> Yard(int count) {
     GameObject& floor = GameObject::Create("Yard");
     floor.transform().SetPosition(Vector3(500, -0.5f, 500));
@@ -72,11 +72,18 @@ std::vector<Rigidbody*> Yard(int count) {
     return crates;
 }
 
+// This thread's CPU time: the machine may be busy with other work, and the frame runs on
+// this thread.
+double ThreadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 double BaseFrameMs(TestWorld& world, int frames) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadMs();
     world.Frames(frames);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-           frames;
+    return (ThreadMs() - start) / frames;
 }
 
 void GameFrameCrates(benchmark::State& state, bool awake) {
@@ -88,7 +95,7 @@ void GameFrameCrates(benchmark::State& state, bool awake) {
     for (Rigidbody* crate : crates)
         awake ? crate->WakeUp() : crate->Sleep();
     world.Frames(2);
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadMs();
     for (auto _ : state) {
         if (awake) {
             for (Rigidbody* crate : crates)
@@ -96,13 +103,14 @@ void GameFrameCrates(benchmark::State& state, bool awake) {
         }
         world.Frames(1);
     }
-    const double frame =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double frame = (ThreadMs() - start) /
+                         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     int sleeping = 0;
     for (Rigidbody* crate : crates)
         sleeping += crate->IsSleeping() ? 1 : 0;
     state.counters["crates_ms"] = frame - base;
+    state.counters["frame_cpu_ms"] = frame;
+    state.counters["base_cpu_ms"] = base;
     state.counters["asleep"] = sleeping;
 }
 

@@ -386,6 +386,18 @@ public:
     }
 
 protected:
+    // Bullet damps and predicts every body, also the sleeping ones (whose velocities are
+    // zero, so it changes nothing for them): with many bodies at rest that is most of a
+    // step's cost.
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
     void integrateTransforms(btScalar timeStep) override {
         _scene.ClampAngularVelocities(timeStep);
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
