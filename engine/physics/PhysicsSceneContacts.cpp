@@ -82,6 +82,10 @@ void PhysicsScene::ForReceivers(Collider& receiver, Fn&& fn) {
 
 void PhysicsScene::CollectContacts() {
     const uint32_t step = _stepIndex;
+    const uint64_t epoch = GameObject::componentEpoch();
+    auto listens = [epoch](PhysicsObject& object) {
+        return object.listenEpoch == epoch ? object.listens : ObjectHasListeners(object);
+    };
     int count = _dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
@@ -97,7 +101,7 @@ void PhysicsScene::CollectContacts() {
         auto* a = static_cast<PhysicsObject*>(objectA->getUserPointer());
         auto* b = static_cast<PhysicsObject*>(objectB->getUserPointer());
         if (!a || !b) continue;
-        if (!ObjectHasListeners(*a) && !ObjectHasListeners(*b)) continue;
+        if (!listens(*a) && !listens(*b)) continue;
         bool checkChildren = a->mixed || b->mixed;
         Collider* lastA = nullptr;
         Collider* lastB = nullptr;
