@@ -13,7 +13,37 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+// Every allocation of the program is counted, so that a call can show it makes none.
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 using namespace engine;
 using Korvane::ExplosionService;
@@ -46,6 +76,11 @@ bool AllInReach() {
     return static_cast<int>(found.size()) == ExplosionService::MaxColliders;
 }
 
+void ReportAllocations(benchmark::State& state, long long before) {
+    const double calls = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["allocs_per_call"] = static_cast<double>(g_allocations.load() - before) / calls;
+}
+
 void BM_AreaDamage(benchmark::State& state) {
     testing::TestWorld world;
     BuildTargets();
@@ -54,8 +89,10 @@ void BM_AreaDamage(benchmark::State& state) {
         state.SkipWithError("the blast does not reach exactly 512 colliders");
         return;
     }
+    const long long before = g_allocations.load();
     for (auto _ : state)
         ExplosionService::ExplodeInPostiton(Vector3::zero, kRadius, -1, 0.01f, 1);
+    ReportAllocations(state, before);
 }
 BENCHMARK(BM_AreaDamage)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -67,8 +104,10 @@ void BM_AreaDamageForceMode(benchmark::State& state) {
         state.SkipWithError("the blast does not reach exactly 512 colliders");
         return;
     }
+    const long long before = g_allocations.load();
     for (auto _ : state)
         ExplosionService::ExplodeInPostiton(Vector3::zero, kRadius, -1, 0.01f, 1, ForceMode::Force);
+    ReportAllocations(state, before);
 }
 BENCHMARK(BM_AreaDamageForceMode)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

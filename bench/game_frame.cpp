@@ -2,10 +2,17 @@
 // through the real start-up chain (null renderer, no window). Standing at the spawn point,
 // and running back and forth on the keyboard.
 #include "content/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "tests/support/InputInjector.h"
 #include "tests/support/TestWorld.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 using namespace engine;
 using engine::testing::TestWorld;
@@ -45,6 +52,85 @@ void GameFrameRunning(benchmark::State& state) {
     }
 }
 BENCHMARK(GameFrameRunning)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The game frame with `state.range(0)` crates in a yard of their own far off the level,
+// resting (asleep) or kept awake. `crates_ms` is the frame less the same scene's frame
+// without the yard, measured in the same run, both in CPU time of this thread.
+std::vector<Rigidbody*> Yard(int count) {
+    GameObject& floor = GameObject::Create("Yard");
+    floor.transform().SetPosition(Vector3(500, -0.5f, 500));
+    floor.AddComponent<BoxCollider>().SetSize(Vector3(120, 1, 120));
+    std::vector<Rigidbody*> crates;
+    const int side = 40;
+    for (int i = 0; i < count; ++i) {
+        GameObject& crate = GameObject::Create("Crate");
+        crate.transform().SetPosition(
+            Vector3(500 + (i % side - side / 2) * 1.5f, 0.5f, 500 + (i / side - side / 2) * 1.5f));
+        crate.AddComponent<BoxCollider>();
+        crates.push_back(&crate.AddComponent<Rigidbody>());
+    }
+    return crates;
+}
+
+// This thread's CPU time: the machine may be busy with other work, and the frame runs on
+// this thread.
+double ThreadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+double BaseFrameMs(TestWorld& world, int frames) {
+    const double start = ThreadMs();
+    world.Frames(frames);
+    return (ThreadMs() - start) / frames;
+}
+
+void GameFrameCrates(benchmark::State& state, bool awake) {
+    TestWorld world;
+    Boot(world);
+    const double base = BaseFrameMs(world, 300);
+    std::vector<Rigidbody*> crates = Yard(static_cast<int>(state.range(0)));
+    world.Seconds(3); // settled; the resting ones fall asleep
+    for (Rigidbody* crate : crates)
+        awake ? crate->WakeUp() : crate->Sleep();
+    world.Frames(2);
+    const double start = ThreadMs();
+    for (auto _ : state) {
+        if (awake) {
+            for (Rigidbody* crate : crates)
+                crate->WakeUp();
+        }
+        world.Frames(1);
+    }
+    const double frame = (ThreadMs() - start) /
+                         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    int sleeping = 0;
+    for (Rigidbody* crate : crates)
+        sleeping += crate->IsSleeping() ? 1 : 0;
+    state.counters["crates_ms"] = frame - base;
+    state.counters["frame_cpu_ms"] = frame;
+    state.counters["base_cpu_ms"] = base;
+    state.counters["asleep"] = sleeping;
+}
+
+void GameFrameSleepingCrates(benchmark::State& state) {
+    GameFrameCrates(state, false);
+}
+BENCHMARK(GameFrameSleepingCrates)
+    ->Arg(1600)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void GameFrameAwakeCrates(benchmark::State& state) {
+    GameFrameCrates(state, true);
+}
+BENCHMARK(GameFrameAwakeCrates)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -116,41 +116,85 @@ void Pile() {
     }
 }
 
-// Median cost of one fixed step (the frame that runs it) while the pile falls and settles.
+int Asleep(testing::TestWorld& world) {
+    int sleeping = 0;
+    std::vector<Rigidbody*> all;
+    world.world().FindObjectsOfType<Rigidbody>(all);
+    for (Rigidbody* body : all)
+        sleeping += body->IsSleeping() ? 1 : 0;
+    return sleeping;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The pile falls and settles: the median step over the first two seconds (all awake),
+// how many of the 420 bodies sleep at 2 s and at 5 s, and the median step 10 s after the
+// drop, when it should lie still.
 void BM_PhysicsStep_RagdollsAndBoxes(benchmark::State& state) {
-    std::vector<double> steps;
+    std::vector<double> awake, resting, asleep2, asleep5, asleep10, rest;
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        ++round;
         auto world = std::make_unique<testing::TestWorld>();
         Pile();
         world->FixedSteps(1);
         state.ResumeTiming();
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 1; i <= 550; ++i) {
             auto start = std::chrono::steady_clock::now();
             world->FixedSteps(1);
-            steps.push_back(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            if (i <= 100) awake.push_back(us);
+            if (i > 500) resting.push_back(us);
+            if (i == 100) asleep2.push_back(Asleep(*world));
+            if (i == 250) asleep5.push_back(Asleep(*world));
+            if (i == 500) asleep10.push_back(Asleep(*world));
+            if (rest.size() < static_cast<size_t>(round) && i % 10 == 0 && Asleep(*world) == 420)
+                rest.push_back(i * 0.02);
         }
         state.PauseTiming();
-        int sleeping = 0, bodies = 0;
-        std::vector<Rigidbody*> all;
-        world->world().FindObjectsOfType<Rigidbody>(all);
-        for (Rigidbody* body : all) {
-            ++bodies;
-            sleeping += body->IsSleeping() ? 1 : 0;
-        }
-        state.counters["bodies"] = bodies;
-        state.counters["asleep_at_end"] = sleeping;
-        state.counters["contact_pairs"] = world->world().System<PhysicsWorld>().contactPairCount();
         world.reset();
         state.ResumeTiming();
     }
-    std::sort(steps.begin(), steps.end());
-    state.counters["median_step_ms"] = steps[steps.size() / 2] / 1000.0;
-    state.counters["p90_step_ms"] = steps[steps.size() * 9 / 10] / 1000.0;
-    state.counters["max_step_ms"] = steps.back() / 1000.0;
+    state.counters["awake_step_ms"] = Median(awake) / 1000.0;
+    state.counters["resting_step_ms"] = Median(resting) / 1000.0;
+    state.counters["asleep_at_2s"] = Median(asleep2);
+    state.counters["asleep_at_5s"] = Median(asleep5);
+    state.counters["asleep_at_10s"] = Median(asleep10);
+    // Seconds from the drop until all 420 sleep (11 when some round never got there).
+    while (rest.size() < static_cast<size_t>(round))
+        rest.push_back(11.0);
+    state.counters["seconds_to_rest"] = Median(rest);
 }
 BENCHMARK(BM_PhysicsStep_RagdollsAndBoxes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One ragdoll dropped from 1.2 m onto open ground: seconds from the drop until all its 11
+// bones sleep (it lands about 0.45 s after the drop).
+void BM_PhysicsStep_OneRagdollComesToRest(benchmark::State& state) {
+    std::vector<double> rest;
+    for (auto _ : state) {
+        testing::TestWorld world;
+        GameObject& ground = GameObject::Create("Ground");
+        ground.transform().SetPosition(Vector3(0, -0.5f, 0));
+        ground.AddComponent<BoxCollider>().SetSize(Vector3(200, 1, 200));
+        Ragdoll(Vector3(0, 1.2f, 0));
+        double seconds = 11.0;
+        for (int i = 1; i <= 500; ++i) {
+            world.FixedSteps(1);
+            if (Asleep(world) == 11) {
+                seconds = i * 0.02;
+                break;
+            }
+        }
+        rest.push_back(seconds);
+    }
+    state.counters["seconds_to_rest"] = Median(rest);
+}
+BENCHMARK(BM_PhysicsStep_OneRagdollComesToRest)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Rays from above into the settled pile.
 void BM_Raycast_IntoPile(benchmark::State& state) {

@@ -11,12 +11,14 @@ namespace engine {
 namespace detail {
 
 namespace {
+// The caller keeps the root alive (a shared reference, or a queue entry).
 void DestroyChain(CoroutineRoot& root) {
     if (root.destroyed) return;
     root.destroyed = true;
     root.error = nullptr;
     if (root.top) root.top.destroy();
     root.top = {};
+    if (root.queued == 0) root.self.reset();
 }
 
 void Finish(CoroutineRoot& root) {
@@ -52,6 +54,29 @@ void Resume(const RootPtr& root, std::coroutine_handle<> handle) {
     if (!nested) Finish(chain);
 }
 
+void ResumeQueued(CoroutineRoot& chain, std::coroutine_handle<> handle) {
+    if (chain.destroyed) return;
+    if (chain.Dead()) {
+        if (!chain.running) DestroyChain(chain);
+        return;
+    }
+    bool nested = chain.running;
+    chain.running = true;
+    handle.resume();
+    chain.running = nested;
+    if (!nested) Finish(chain);
+}
+
+CoroutineRoot* Enqueue(const RootPtr& root) {
+    if (!root->self) root->self = root;
+    ++root->queued;
+    return root.get();
+}
+
+void Dequeue(CoroutineRoot* root) {
+    if (--root->queued == 0 && root->destroyed) root->self.reset();
+}
+
 void Launch(const RootPtr& root) {
     if (World::HasCurrent()) Scheduler::Current().Track(root);
     Resume(root, root->top);
@@ -76,7 +101,16 @@ void Scheduler::OnShutdown() {
 
 void Scheduler::DrainAll() {
     // Drop every suspended chain: its frames are destroyed, nothing resumes.
-    auto drop = [](const RootPtr& root) { detail::Cancel(root); };
+    auto drop = [](CoroutineRoot* root) {
+        if (!root->destroyed) {
+            root->cancelled = true;
+            if (!root->running) {
+                RootPtr keep = root->self;
+                detail::Cancel(keep);
+            }
+        }
+        detail::Dequeue(root);
+    };
     for (auto& w : _frames)
         drop(w.root);
     for (auto& w : _fixed)
@@ -96,7 +130,7 @@ void Scheduler::DrainAll() {
     auto started = std::move(_started);
     _started.clear();
     for (auto& weak : started) {
-        if (auto root = weak.lock()) drop(root);
+        if (auto root = weak.lock()) detail::Cancel(root);
     }
     _frames.clear();
     _fixed.clear();
@@ -116,29 +150,31 @@ void Scheduler::Track(const RootPtr& root) {
     _started.push_back(root);
 }
 
-void Scheduler::WaitNextFrame(RootPtr root, std::coroutine_handle<> handle, int frames) {
-    _frames.push_back({std::move(root), handle, Time::frameCount() + std::max(frames, 1)});
+void Scheduler::WaitNextFrame(const RootPtr& root, std::coroutine_handle<> handle, int frames) {
+    _frames.push_back({detail::Enqueue(root), handle, Time::frameCount() + std::max(frames, 1)});
 }
 
-void Scheduler::WaitScaled(RootPtr root, std::coroutine_handle<> handle, double seconds) {
-    _scaled.push({Time::timeAsDouble() + seconds, _order++, {std::move(root), handle, Time::frameCount()}});
+void Scheduler::WaitScaled(const RootPtr& root, std::coroutine_handle<> handle, double seconds) {
+    _scaled.push(
+        {Time::timeAsDouble() + seconds, _order++, {detail::Enqueue(root), handle, Time::frameCount()}});
 }
 
-void Scheduler::WaitRealtime(RootPtr root, std::coroutine_handle<> handle, double seconds) {
+void Scheduler::WaitRealtime(const RootPtr& root, std::coroutine_handle<> handle, double seconds) {
     _realtime.push(
-        {Time::realtimeAsDouble() + seconds, _order++, {std::move(root), handle, Time::frameCount()}});
+        {Time::realtimeAsDouble() + seconds, _order++, {detail::Enqueue(root), handle, Time::frameCount()}});
 }
 
-void Scheduler::WaitFixedStep(RootPtr root, std::coroutine_handle<> handle) {
-    _fixed.push_back({std::move(root), handle, Time::frameCount()});
+void Scheduler::WaitFixedStep(const RootPtr& root, std::coroutine_handle<> handle) {
+    _fixed.push_back({detail::Enqueue(root), handle, Time::frameCount()});
 }
 
-void Scheduler::WaitEndOfFrame(RootPtr root, std::coroutine_handle<> handle) {
-    _endOfFrame.push_back({std::move(root), handle, Time::frameCount()});
+void Scheduler::WaitEndOfFrame(const RootPtr& root, std::coroutine_handle<> handle) {
+    _endOfFrame.push_back({detail::Enqueue(root), handle, Time::frameCount()});
 }
 
-void Scheduler::WaitUntil(RootPtr root, std::coroutine_handle<> handle, std::function<bool()> condition) {
-    _conditions.push_back({{std::move(root), handle, Time::frameCount()}, std::move(condition)});
+void Scheduler::WaitUntil(const RootPtr& root, std::coroutine_handle<> handle,
+                          std::function<bool()> condition) {
+    _conditions.push_back({{detail::Enqueue(root), handle, Time::frameCount()}, std::move(condition)});
 }
 
 uint64_t Scheduler::Invoke(const Object& owner, std::string name, double seconds,
@@ -174,8 +210,10 @@ void Scheduler::OnAfterPhysicsStep() {
     if (_fixed.empty()) return;
     std::vector<Waiter> ready;
     ready.swap(_fixed);
-    for (auto& w : ready)
-        detail::Resume(w.root, w.handle);
+    for (auto& w : ready) {
+        detail::ResumeQueued(*w.root, w.handle);
+        detail::Dequeue(w.root);
+    }
 }
 
 void Scheduler::RunTimed(TimedQueue& queue, double now) {
@@ -191,7 +229,8 @@ void Scheduler::RunTimed(TimedQueue& queue, double now) {
             later.push_back(std::move(entry));
             continue;
         }
-        detail::Resume(entry.waiter.root, entry.waiter.handle);
+        detail::ResumeQueued(*entry.waiter.root, entry.waiter.handle);
+        detail::Dequeue(entry.waiter.root);
     }
     for (auto& entry : later)
         queue.push(std::move(entry));
@@ -205,7 +244,8 @@ void Scheduler::OnAfterUpdate() {
         waiting.swap(_frames);
         for (Waiter& w : waiting) {
             if (w.frame <= frame || w.root->Dead()) {
-                detail::Resume(w.root, w.handle); // a dead chain is destroyed instead
+                detail::ResumeQueued(*w.root, w.handle); // a dead chain is destroyed instead
+                detail::Dequeue(w.root);
             } else {
                 _frames.push_back(std::move(w));
             }
@@ -220,10 +260,9 @@ void Scheduler::OnAfterUpdate() {
         waiting.swap(_conditions);
         std::vector<Conditional> keep;
         for (auto& c : waiting) {
-            if (c.waiter.root->Dead()) {
-                detail::Resume(c.waiter.root, c.waiter.handle);
-            } else if (c.waiter.frame < frame && c.condition()) {
-                detail::Resume(c.waiter.root, c.waiter.handle);
+            if (c.waiter.root->Dead() || (c.waiter.frame < frame && c.condition())) {
+                detail::ResumeQueued(*c.waiter.root, c.waiter.handle);
+                detail::Dequeue(c.waiter.root);
             } else {
                 keep.push_back(std::move(c));
             }
@@ -259,8 +298,10 @@ void Scheduler::OnEndOfFrame() {
     if (_endOfFrame.empty()) return;
     std::vector<Waiter> ready;
     ready.swap(_endOfFrame);
-    for (auto& w : ready)
-        detail::Resume(w.root, w.handle);
+    for (auto& w : ready) {
+        detail::ResumeQueued(*w.root, w.handle);
+        detail::Dequeue(w.root);
+    }
 }
 
 } // namespace engine

@@ -28,12 +28,12 @@ public:
         return *_latest;
     }
 
-    void WaitNextFrame(RootPtr root, std::coroutine_handle<> handle, int frames = 1);
-    void WaitScaled(RootPtr root, std::coroutine_handle<> handle, double seconds);
-    void WaitRealtime(RootPtr root, std::coroutine_handle<> handle, double seconds);
-    void WaitFixedStep(RootPtr root, std::coroutine_handle<> handle);
-    void WaitEndOfFrame(RootPtr root, std::coroutine_handle<> handle);
-    void WaitUntil(RootPtr root, std::coroutine_handle<> handle, std::function<bool()> condition);
+    void WaitNextFrame(const RootPtr& root, std::coroutine_handle<> handle, int frames = 1);
+    void WaitScaled(const RootPtr& root, std::coroutine_handle<> handle, double seconds);
+    void WaitRealtime(const RootPtr& root, std::coroutine_handle<> handle, double seconds);
+    void WaitFixedStep(const RootPtr& root, std::coroutine_handle<> handle);
+    void WaitEndOfFrame(const RootPtr& root, std::coroutine_handle<> handle);
+    void WaitUntil(const RootPtr& root, std::coroutine_handle<> handle, std::function<bool()> condition);
 
     // A named call `seconds` of scaled time from now, dropped if `owner` is destroyed.
     uint64_t Invoke(const Object& owner, std::string name, double seconds, std::function<void()> call);
@@ -53,7 +53,7 @@ public:
 
 private:
     struct Waiter {
-        RootPtr root;
+        CoroutineRoot* root; // held through detail::Enqueue
         std::coroutine_handle<> handle;
         int frame = 0;
     };

@@ -23,6 +23,10 @@ struct CoroutineRoot {
     bool cancelled = false;
     bool running = false;
     bool destroyed = false;
+    // Scheduler queues hold plain pointers, so resuming costs no reference counting: the
+    // root keeps itself alive while it is queued or its chain still runs.
+    int queued = 0;
+    std::shared_ptr<CoroutineRoot> self;
 
     bool Dead() const { return destroyed || cancelled || (owner && !owner->object); }
 };
@@ -51,6 +55,11 @@ struct PromiseBase {
 // Resumes `handle` of `root` now, unless the chain is dead; destroys the chain's
 // frames once it finished or was stopped.
 void Resume(const RootPtr& root, std::coroutine_handle<> handle);
+// The same for an entry of a scheduler queue (taken with Enqueue, given back with Dequeue).
+void ResumeQueued(CoroutineRoot& root, std::coroutine_handle<> handle);
+CoroutineRoot* Enqueue(const RootPtr& root);
+// May free the root: touch it no more afterwards.
+void Dequeue(CoroutineRoot* root);
 // Starts a chain whose top frame is `top`.
 void Launch(const RootPtr& root);
 // Stops a chain: it never resumes, its frames are destroyed as soon as they are

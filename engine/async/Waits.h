@@ -9,7 +9,7 @@
 namespace engine {
 
 namespace detail {
-template <class P> RootPtr RootOf(std::coroutine_handle<P> handle) {
+template <class P> const RootPtr& RootOf(std::coroutine_handle<P> handle) {
     return handle.promise().root;
 }
 } // namespace detail

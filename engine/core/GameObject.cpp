@@ -3,14 +3,23 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
+#include <atomic>
+
 namespace engine {
+
+uint32_t detail::NextComponentTypeId() {
+    static std::atomic<uint32_t> next{0};
+    return ++next;
+}
 
 GameObject::GameObject(World& world, std::string_view name) : _world(&world), _name(name) {}
 
 GameObject::~GameObject() {
     // The transform (first component) goes last: other components may still read it.
-    while (!_components.empty())
+    while (!_components.empty()) {
+        ComponentsChanged();
         _components.pop_back();
+    }
 }
 
 bool GameObject::activeInHierarchy() const {

@@ -3,11 +3,22 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+namespace detail {
+uint32_t NextComponentTypeId();
+// A small number per looked-up type, handed out on first use.
+template <class T> uint32_t ComponentTypeId() {
+    static const uint32_t id = NextComponentTypeId();
+    return id;
+}
+} // namespace detail
 
 class Scene;
 class Transform;
@@ -53,10 +64,26 @@ public:
         return result;
     }
 
+    // The first live component that is a T. Hot paths ask for the same few types again
+    // and again, so each answer is kept in a small table by type until the object's
+    // components change.
     template <class T> T* GetComponent() const {
+        const uint32_t type = detail::ComponentTypeId<T>();
+        LookupSlot& slot = _lookup[type % _lookup.size()];
+        if (slot.type == type && slot.version == _componentVersion &&
+            (!slot.component || !slot.component->IsDestroyed()))
+            return static_cast<T*>(slot.match);
+        slot.type = type;
+        slot.version = _componentVersion;
+        slot.component = nullptr;
+        slot.match = nullptr;
         for (auto& component : _components) {
             if (component->IsDestroyed()) continue;
-            if (auto* match = dynamic_cast<T*>(component.get())) return match;
+            if (auto* match = dynamic_cast<T*>(component.get())) {
+                slot.component = component.get();
+                slot.match = match;
+                return match;
+            }
         }
         return nullptr;
     }
@@ -74,6 +101,10 @@ public:
     template <class T> void GetComponentsInParent(std::vector<T*>& out, bool includeInactive = true) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    // Changes whenever a component is added to or removed from this object.
+    uint32_t componentVersion() const { return _componentVersion; }
+    // Changes whenever a component is added to or removed from any object.
+    static uint64_t componentEpoch() { return s_componentEpoch; }
 
 private:
     friend class World;
@@ -81,6 +112,18 @@ private:
     friend class Component;
     GameObject(World& world, std::string_view name);
     void Attach(std::unique_ptr<Component> component);
+    void ComponentsChanged() {
+        ++_componentVersion;
+        ++s_componentEpoch;
+    }
+
+    struct LookupSlot {
+        uint32_t type = 0;
+        uint32_t version = 0;
+        Component* component = nullptr;
+        void* match = nullptr;
+    };
+    static inline uint64_t s_componentEpoch = 1;
 
     World* _world;
     std::string _name;
@@ -94,6 +137,8 @@ private:
     size_t _worldIndex = 0;  // slot in the world's object list
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
+    uint32_t _componentVersion = 1;
+    mutable std::array<LookupSlot, 4> _lookup{};
 };
 
 } // namespace engine

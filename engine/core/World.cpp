@@ -344,6 +344,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._gameObject = this;
     _components.push_back(std::move(component));
+    ComponentsChanged();
     if (_tornDown) return;
     _world->SyncComponent(c);
 }
@@ -390,6 +391,7 @@ void World::RunDestroyQueue() {
         GameObject* owner = component->_gameObject;
         if (owner->_tornDown) continue; // goes with its object
         std::erase_if(owner->_components, [component](auto& c) { return c.get() == component; });
+        owner->ComponentsChanged();
     }
     FreeObjects(freed);
 }

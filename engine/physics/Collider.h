@@ -95,7 +95,7 @@ private:
     int _pairCount = 0;
     int _registryIndex = -1;
     bool _pending = false;
-    size_t _listenerCheck = static_cast<size_t>(-1);
+    uint32_t _listenerCheck = 0; // the component version _listens was worked out for
     bool _listens = true;
 };
 

@@ -64,6 +64,10 @@ struct PhysicsObject {
     bool dirty = true;    // Body: compound must be rebuilt
     bool direct = false;  // Body: its one collider's shape stands in for the compound
     bool filterDirty = false;
+    // Whether a component on any of its colliders' objects or its body's object can hear
+    // about contacts, as of the component epoch it was worked out for.
+    bool listens = true;
+    uint64_t listenEpoch = 0;
     // Body: the simulated frame (centre of mass, principal axes) in the body's transform
     // space, and its inverse.
     btTransform massFrame = btTransform::getIdentity();
@@ -172,7 +176,7 @@ public:
 
     // Used by the Bullet hooks.
     void FilterMixedManifolds();
-    void ClampAngularVelocities();
+    void ClampAngularVelocities(float timeStep);
     static bool CollidersMayTouch(const Collider& a, const Collider& b);
     static bool ObjectsMayTouch(const PhysicsObject& a, const PhysicsObject& b);
 
@@ -181,6 +185,9 @@ public:
     // Geometry of a collider as the simulation has it (registered) or as its transform
     // places it now.
     ShapeGeom PhysicsGeom(const Collider& collider) const;
+    // The same for the collider at `index` of a broadphase entry, from the entry's own
+    // pose and child frames (no pose arithmetic beyond one product).
+    ShapeGeom QueryGeom(const PhysicsObject& entry, size_t index, const Collider& collider) const;
     static ShapeGeom TransformGeom(const Collider& collider);
     static void FillDims(const Collider& collider, const Vector3& scale, ShapeGeom& geom);
     static void ShapePoseFromTransform(const Collider& collider, Vector3& position, Quaternion& rotation);
@@ -238,6 +245,8 @@ private:
     void ComputeMassProperties(Rigidbody& body, PhysicsObject& object);
     void ApplyBodySettings(Rigidbody& body);
     void ApplyMassProps(Rigidbody& body);
+    void ApplyRestSettings(Rigidbody& body);
+    static constexpr float kJointedRollingFriction = 0.1f;
     void PlaceFollowers(Rigidbody& body);
     void WakeJointed(btRigidBody& body);
     void PurgeDestroyed();
@@ -269,6 +278,7 @@ private:
     // Whether the collider's object or its body's object has components other than
     // physics ones (only those can care about contacts).
     static bool HasListeners(Collider& receiver);
+    static bool ObjectHasListeners(PhysicsObject& object);
     PairKey KeyOf(const Collider& a, const Collider& b) const;
     template <class T>
     static void RemoveFromRegistry(std::vector<T*>& list, T& item);
@@ -312,6 +322,18 @@ private:
     friend class Rigidbody;
 };
 
+template <class T>
+void PhysicsScene::RemoveFromRegistry(std::vector<T*>& list, T& item) {
+    int index = item._registryIndex;
+    if (index < 0 || index >= static_cast<int>(list.size()) || list[static_cast<size_t>(index)] != &item)
+        return;
+    T* last = list.back();
+    list[static_cast<size_t>(index)] = last;
+    last->_registryIndex = index;
+    list.pop_back();
+    item._registryIndex = -1;
+}
+
 template <class Visit>
 void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uint32_t layerMask,
                                       bool hitTriggers, Visit&& visit) {
@@ -328,9 +350,10 @@ void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uin
             auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
             auto* entry = static_cast<PhysicsObject*>(object->getUserPointer());
             if (!entry) return true;
-            for (Collider* collider : entry->colliders) {
+            for (size_t i = 0; i < entry->colliders.size(); ++i) {
+                Collider* collider = entry->colliders[i];
                 if (!collider || !Accepts(*collider, mask, triggers)) continue;
-                if (!SphereOverlapsShape(scene->PhysicsGeom(*collider), *center, radius)) continue;
+                if (!SphereOverlapsShape(scene->QueryGeom(*entry, i, *collider), *center, radius)) continue;
                 if (!(*visit)(*collider)) {
                     stopped = true;
                     return false;
@@ -348,5 +371,53 @@ void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uin
     btVector3 extent(radius, radius, radius);
     _broadphase->aabbTest(center - extent, center + extent, callback);
 }
+
+// Bullet's hooks: contact filtering per child collider before the solver, and the
+// angular speed cap before poses are integrated.
+class SceneDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    SceneDynamicsWorld(PhysicsScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                       btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), _scene(scene) {}
+
+    void solveConstraints(btContactSolverInfo& info) override {
+        _scene.FilterMixedManifolds();
+        btDiscreteDynamicsWorld::solveConstraints(info);
+    }
+
+protected:
+    // Bullet damps and predicts every body, also the sleeping ones (whose velocities are
+    // zero, so it changes nothing for them): with many bodies at rest that is most of a
+    // step's cost.
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
+    void integrateTransforms(btScalar timeStep) override {
+        _scene.ClampAngularVelocities(timeStep);
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
+
+private:
+    PhysicsScene& _scene;
+};
+
+// Which broadphase pairs may ever touch: the layer matrix, the trigger and body rules.
+class SceneFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
+        auto* a = static_cast<PhysicsObject*>(
+            static_cast<btCollisionObject*>(proxy0->m_clientObject)->getUserPointer());
+        auto* b = static_cast<PhysicsObject*>(
+            static_cast<btCollisionObject*>(proxy1->m_clientObject)->getUserPointer());
+        if (!a || !b) return false;
+        return PhysicsScene::ObjectsMayTouch(*a, *b);
+    }
+};
 
 } // namespace engine

@@ -14,13 +14,13 @@ bool IsPhysicsComponent(const Component* component) {
            dynamic_cast<const Joint*>(component) || dynamic_cast<const Transform*>(component);
 }
 
-// Re-checked whenever the object's component list changes size.
-bool ObjectListens(const GameObject& object, size_t& checkedCount, bool& listens) {
-    const auto& components = object.components();
-    if (components.size() != checkedCount) {
-        checkedCount = components.size();
+// Worked out again whenever a component is added to or removed from the object (its
+// count alone can stay the same across a frame that adds one and removes another).
+bool ObjectListens(const GameObject& object, uint32_t& checkedVersion, bool& listens) {
+    if (object.componentVersion() != checkedVersion) {
+        checkedVersion = object.componentVersion();
         listens = false;
-        for (const auto& component : components) {
+        for (const auto& component : object.components()) {
             if (!IsPhysicsComponent(component.get())) {
                 listens = true;
                 break;
@@ -52,6 +52,26 @@ bool PhysicsScene::HasListeners(Collider& receiver) {
            ObjectListens(body->gameObject(), body->_listenerCheck, body->_listens);
 }
 
+bool PhysicsScene::ObjectHasListeners(PhysicsObject& object) {
+    const uint64_t epoch = GameObject::componentEpoch();
+    if (object.listenEpoch == epoch) return object.listens;
+    object.listenEpoch = epoch;
+    object.listens = false;
+    if (object.body && object.body->_scene &&
+        ObjectListens(object.body->gameObject(), object.body->_listenerCheck, object.body->_listens)) {
+        object.listens = true;
+    } else {
+        for (Collider* collider : object.colliders) {
+            if (collider &&
+                ObjectListens(collider->gameObject(), collider->_listenerCheck, collider->_listens)) {
+                object.listens = true;
+                break;
+            }
+        }
+    }
+    return object.listens;
+}
+
 template <class Fn>
 void PhysicsScene::ForReceivers(Collider& receiver, Fn&& fn) {
     GameObject& own = receiver.gameObject();
@@ -63,15 +83,26 @@ void PhysicsScene::ForReceivers(Collider& receiver, Fn&& fn) {
 
 void PhysicsScene::CollectContacts() {
     const uint32_t step = _stepIndex;
+    const uint64_t epoch = GameObject::componentEpoch();
+    auto listens = [epoch](PhysicsObject& object) {
+        return object.listenEpoch == epoch ? object.listens : ObjectHasListeners(object);
+    };
     int count = _dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
         int points = manifold->getNumContacts();
 
         if (points == 0) continue;
-        auto* a = static_cast<PhysicsObject*>(manifold->getBody0()->getUserPointer());
-        auto* b = static_cast<PhysicsObject*>(manifold->getBody1()->getUserPointer());
+        const btCollisionObject* objectA = manifold->getBody0();
+        const btCollisionObject* objectB = manifold->getBody1();
+        // A resting pair keeps its state as it was (no Stay, no Exit), so there is nothing
+        // to read from it; and a pair that no component on either side hears about need
+        // not be followed at all.
+        if (!objectA->isActive() && !objectB->isActive()) continue;
+        auto* a = static_cast<PhysicsObject*>(objectA->getUserPointer());
+        auto* b = static_cast<PhysicsObject*>(objectB->getUserPointer());
         if (!a || !b) continue;
+        if (!listens(*a) && !listens(*b)) continue;
         bool checkChildren = a->mixed || b->mixed;
         Collider* lastA = nullptr;
         Collider* lastB = nullptr;
@@ -143,6 +174,13 @@ void PhysicsScene::CollectContacts() {
     };
     for (auto it = _pairs.begin(); it != _pairs.end();) {
         PairInfo& info = it->second;
+        if (info.step != step && info.a->_host && info.b->_host && !awake(info.a) && !awake(info.b) &&
+            CollidersMayTouch(*info.a, *info.b)) {
+            // Both sides at rest: the pair was skipped above and still touches.
+            info.step = step;
+            ++it;
+            continue;
+        }
         if (info.step != step) {
             _exits.push_back(event(EventType::Exit, it->first, info));
             --info.a->_pairCount;

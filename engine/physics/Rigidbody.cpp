@@ -150,7 +150,8 @@ Vector3 Rigidbody::inertiaTensor() const {
 }
 
 Vector3 Rigidbody::position() const {
-    if (_scene) return FromBt(_scene->BodyPose(*this).getOrigin());
+    // The origin of BodyPose without the rest of the product.
+    if (_scene) return FromBt(_rb->getWorldTransform() * _object->massFrameInv.getOrigin());
     return transform().position();
 }
 

@@ -184,7 +184,7 @@ private:
     Quaternion _prevRotation, _currRotation;
     int _registryIndex = -1;
     int _depth = 0;
-    size_t _listenerCheck = static_cast<size_t>(-1);
+    uint32_t _listenerCheck = 0; // the component version _listens was worked out for
     bool _listens = true;
 };
 

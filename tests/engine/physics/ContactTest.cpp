@@ -278,5 +278,36 @@ TEST_F(Contacts, HandlersMayDisableTheOtherSideDuringTheDispatch) {
     EXPECT_EQ(probeSeen.Count("TriggerExit"), 1);
 }
 
+// The listener check must notice a listener that arrives in the same frame as another
+// physics component leaves (the object's component count stays the same).
+TEST_F(Contacts, AListenerAddedAsAnotherPhysicsComponentLeavesHearsTheNextLanding) {
+    struct Case {
+        const char* name;
+        bool onBodyObject; // the collider on a child, the listener on the body's object
+    };
+    for (const Case& c : {Case{"own object", false}, Case{"body's object", true}}) {
+        SCOPED_TRACE(c.name);
+        Ground();
+        GameObject::Find("Ground")->AddComponent<ContactRecorder>();
+        GameObject& crate = Object("Crate", Vector3(0, 0.6f, 0));
+        GameObject& shape = c.onBodyObject ? Object("Shape", Vector3(0, 0.6f, 0), &crate.transform()) : crate;
+        shape.AddComponent<BoxCollider>();
+        Rigidbody& body = crate.AddComponent<Rigidbody>();
+        auto& spare = crate.AddComponent<SphereCollider>();
+        spare.SetRadius(0.1f);
+        world.FixedSteps(10); // touching the ground, heard by the ground only
+
+        world.world().Destroy(&spare);
+        auto& seen = crate.AddComponent<ContactRecorder>();
+        world.Frames(1);
+        body.SetVelocity(Vector3(0, 4, 0));
+        world.Seconds(1.5f);
+        EXPECT_EQ(seen.Count("CollisionEnter", "Ground"), 1);
+        world.world().Destroy(&crate);
+        world.world().Destroy(GameObject::Find("Ground"));
+        world.Frames(1);
+    }
+}
+
 } // namespace
 } // namespace engine::testing

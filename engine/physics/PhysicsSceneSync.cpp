@@ -1,0 +1,215 @@
+#include "engine/physics/PhysicsScene.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace engine {
+
+namespace {
+
+bool PoseDiffers(const Vector3& p0, const Quaternion& q0, const Vector3& p1, const Quaternion& q1) {
+    return (p0 - p1).SqrMagnitude() > 1e-12f || std::fabs(Quaternion::Dot(q0, q1)) < 1.0f - 1e-9f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Structure and transforms
+
+void PhysicsScene::Flush() {
+    const PhysicsSettings& settings = GetPhysicsSettings();
+    if (settings.matrixRevision != _matrixRevision) {
+        _matrixRevision = settings.matrixRevision;
+        for (Collider* collider : _colliders)
+            collider->_acceptBits = AcceptBits(*collider);
+        for (Rigidbody* body : _bodies) {
+            UpdateFilterBits(*body->_object);
+            RefreshObject(*body->_object);
+        }
+        for (Collider* collider : _colliders) {
+            if (!collider->_single) continue;
+            UpdateFilterBits(*collider->_single);
+            RefreshObject(*collider->_single);
+        }
+    }
+    for (int pass = 0; pass < 4 && (!_pending.empty() || !_dirtyBodies.empty()); ++pass) {
+        std::vector<Collider*> pending;
+        pending.swap(_pending);
+        for (Collider* collider : pending) {
+            if (collider->_scene == this && collider->_pending) Attach(*collider);
+        }
+        std::vector<Rigidbody*> dirty;
+        dirty.swap(_dirtyBodies);
+        for (Rigidbody* body : dirty) {
+            if (body->_scene == this && body->_object->dirty) RebuildBody(*body->_object);
+        }
+    }
+}
+
+void PhysicsScene::SyncPoses() {
+    for (Rigidbody* body : _bodies) {
+        Transform& t = body->transform();
+        uint32_t version = t.changeVersion();
+        btRigidBody* rb = body->_rb.get();
+        PhysicsObject& object = *body->_object;
+        bool moved = version != body->_seenVersion;
+        if (moved) {
+            Vector3 position = t.position();
+            Quaternion rotation = t.rotation();
+            btTransform world = ToBt(position, rotation) * object.massFrame;
+            rb->setWorldTransform(world);
+            if (!body->_isKinematic) {
+                rb->setInterpolationWorldTransform(world);
+                rb->activate(true);
+                body->_prevPosition = body->_currPosition = position;
+                body->_prevRotation = body->_currRotation = rotation;
+            }
+            body->_seenVersion = version;
+            _dynamics->updateSingleAabb(rb);
+            if (body->_isKinematic) WakeJointed(*rb);
+        }
+        bool childrenMoved = false;
+        bool rebuild = false;
+        Vector3 bodyPosition;
+        Quaternion inverse;
+        bool bodyPoseRead = false;
+        auto relative = [&](Collider& collider, Vector3& position, Quaternion& rotation) {
+            if (!bodyPoseRead) {
+                bodyPosition = t.position();
+                inverse = Quaternion::Inverse(t.rotation());
+                bodyPoseRead = true;
+            }
+            Vector3 worldPosition;
+            Quaternion worldRotation;
+            ShapePoseFromTransform(collider, worldPosition, worldRotation);
+            position = inverse * (worldPosition - bodyPosition);
+            rotation = (inverse * worldRotation).Normalized();
+        };
+        for (Collider* collider : object.colliders) {
+            if (!collider) continue;
+            uint32_t colliderVersion = collider->transform().changeVersion();
+            if (colliderVersion == collider->_seenVersion) continue;
+            collider->_seenVersion = colliderVersion;
+            Vector3 scale = collider->transform().lossyScale();
+            if (scale.x != collider->_shapeScale.x || scale.y != collider->_shapeScale.y ||
+                scale.z != collider->_shapeScale.z) {
+                rebuild = true;
+                continue;
+            }
+            Vector3 position;
+            Quaternion rotation;
+            relative(*collider, position, rotation);
+            if (PoseDiffers(position, rotation, collider->_localPosition, collider->_localRotation)) {
+                collider->_localPosition = position;
+                collider->_localRotation = rotation;
+                childrenMoved = true;
+            }
+        }
+        std::vector<Collider*> reshaped;
+        for (Collider* collider : object.followers) {
+            uint32_t colliderVersion = collider->transform().changeVersion();
+            if (colliderVersion == collider->_seenVersion) continue;
+            collider->_seenVersion = colliderVersion;
+            Vector3 scale = collider->transform().lossyScale();
+            if (scale.x != collider->_shapeScale.x || scale.y != collider->_shapeScale.y ||
+                scale.z != collider->_shapeScale.z) {
+                reshaped.push_back(collider);
+                continue;
+            }
+            relative(*collider, collider->_localPosition, collider->_localRotation);
+        }
+        for (Collider* collider : reshaped)
+            ColliderShapeChanged(*collider);
+        if (rebuild) {
+            MarkBodyDirty(*body);
+        } else if (childrenMoved) {
+            UpdateBodyChildren(object);
+        }
+        if (moved) PlaceFollowers(*body);
+    }
+    // Static geometry moved by game code (authored static objects never move).
+    for (Collider* collider : _colliders) {
+        PhysicsObject* single = collider->_single.get();
+        if (!single || single->body) continue;
+        const GameObject& owner = collider->gameObject();
+        if (owner.isStatic()) continue;
+        uint32_t version = collider->transform().changeVersion();
+        if (version == collider->_seenVersion) continue;
+        collider->_seenVersion = version;
+        Vector3 scale = collider->transform().lossyScale();
+        if (scale.x != collider->_shapeScale.x || scale.y != collider->_shapeScale.y ||
+            scale.z != collider->_shapeScale.z) {
+            ColliderShapeChanged(*collider);
+            continue;
+        }
+        Vector3 position;
+        Quaternion rotation;
+        ShapePoseFromTransform(*collider, position, rotation);
+        if (!PoseDiffers(position, rotation, collider->_localPosition, collider->_localRotation)) continue;
+        WakeAround(*single->object);
+        collider->_localPosition = position;
+        collider->_localRotation = rotation;
+        btTransform world = ToBt(position, rotation);
+        single->object->setWorldTransform(world);
+        single->object->setInterpolationWorldTransform(world);
+        _dynamics->updateSingleAabb(single->object);
+        WakeAround(*single->object);
+    }
+}
+
+void PhysicsScene::UpdateLayers() {
+    std::vector<PhysicsObject*> changed;
+    for (Collider* collider : _colliders) {
+        int layer = collider->gameObject().layer() & 31;
+        if (layer == collider->_layer) continue;
+        collider->_layer = layer;
+        collider->_acceptBits = AcceptBits(*collider);
+        if (collider->_host && !collider->_host->filterDirty) {
+            collider->_host->filterDirty = true;
+            changed.push_back(collider->_host);
+        }
+    }
+    for (PhysicsObject* object : changed) {
+        object->filterDirty = false;
+        UpdateFilterBits(*object);
+        RefreshObject(*object);
+    }
+}
+
+void PhysicsScene::SyncTransforms() {
+    Flush();
+    SyncPoses();
+    Flush();
+    UpdateLayers();
+}
+
+void PhysicsScene::PurgeDestroyed() {
+    std::vector<Joint*> joints;
+    for (Joint* joint : _joints) {
+        if (joint->IsDestroyed()) joints.push_back(joint);
+    }
+    for (Joint* joint : joints)
+        RemoveJoint(*joint);
+    std::vector<Rigidbody*> bodies;
+    for (Rigidbody* body : _bodies) {
+        if (body->IsDestroyed()) bodies.push_back(body);
+    }
+    for (Rigidbody* body : bodies)
+        RemoveBody(*body);
+    std::vector<Collider*> colliders;
+    for (Collider* collider : _colliders) {
+        if (collider->IsDestroyed()) colliders.push_back(collider);
+    }
+    for (Collider* collider : colliders) {
+        if (collider->_scene == this) RemoveCollider(*collider);
+    }
+}
+
+} // namespace engine
