@@ -5,6 +5,7 @@
 #include "content/Items.h"
 #include "content/Layers.h"
 #include "content/Legs.h"
+#include "content/Launchers.h"
 #include "content/Level.h"
 #include "content/Player.h"
 #include "content/Skins.h"
@@ -128,6 +129,7 @@ void RegisterAll() {
     RegisterSkins();
     RegisterLegs();
     RegisterWeapons();
+    RegisterLaunchers();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);
