@@ -178,7 +178,7 @@ TrailRenderer& Trail(Transform& root, const Color& colour, float width, float se
 
 // A body that flies by physics: waiting in the pool it is kinematic, without a collider.
 Rigidbody& ProjectileBody(GameObject& root, float mass, bool gravity) {
-    root.SetLayer(kPropLayer);
+    root.SetLayer(kProjectileLayer);
     auto& body = root.AddComponent<Rigidbody>();
     body.SetMass(mass);
     body.SetUseGravity(gravity);
@@ -276,7 +276,7 @@ Missile& BuildMissile(GameObject& root, const MaterialPtr& colour) {
                             Vector3(0.14f, 0.14f, 0.7f), colour);
     Part(mesh.transform(), PrimitiveType::Sphere, "Nose", Vector3(0, 1, 0), Vector3(1, 0.4f, 1),
          Lit(0.9f, 0.9f, 0.9f));
-    root.SetLayer(kPropLayer);
+    root.SetLayer(kProjectileLayer);
     auto& shape = root.AddComponent<SphereCollider>();
     shape.SetRadius(0.2f);
     auto& body = root.AddComponent<Rigidbody>();
@@ -473,6 +473,9 @@ void BuildExplosiveBarrel(Transform& level, const Vector3& at) {
 }
 
 void BuildBarrelChain(Transform& level) {
+    LayerMask::SetLayerName(kProjectileLayer, "Projectiles");
+    Physics::IgnoreLayerCollision(kProjectileLayer, kPlayerLayer);
+    Physics::IgnoreLayerCollision(kProjectileLayer, kBoneLayer);
     for (const Vector3& at : BarrelLayout::kChain)
         BuildExplosiveBarrel(level, at);
 }

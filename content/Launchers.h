@@ -19,6 +19,9 @@ inline constexpr const char* kMineThrowerTemplate = "MineThrower";
 // Not player guns: the sentries' and the bots' projectiles.
 inline constexpr const char* kGuidedMissileTemplate = "GuidedMissile";
 inline constexpr const char* kJavelinTemplate = "Javelin";
+// Flying projectiles: they never touch the player who fires them.
+inline constexpr int kProjectileLayer = 13;
+
 // What the spawn gun drops.
 inline constexpr const char* kSpawnCrateTemplate = "SpawnCrate";
 
