@@ -134,7 +134,7 @@ FeedbackPlayer& ExplosionFeedback(Transform& root, float radius) {
 
     // The fireball: shown at once, gone before the mesh of the explosive is.
     GameObject& ball =
-        CreatePrimitive(PrimitiveType::Sphere, "Fireball", &player.transform(), Unlit(1, 0.55f, 0.1f));
+        CreatePrimitive(PrimitiveType::Sphere, "Fireball", &player.transform(), Unlit(1, 0.92f, 0.6f));
     ball.transform().SetLocalScale(Vector3(radius, radius, radius) * 0.7f);
     ball.SetActive(false);
     auto& grow = player.Add<FeedbackScale>();
