@@ -155,6 +155,9 @@ void BuildRewardedOffer(Transform& parent, Korvane::AbstractItemData& item) {
     indicator._mainTake = Ref<GameObject>(&take);
     indicator._unavailableIndicator = Ref<GameObject>(&unavailable);
     indicator._timerIndicator = Ref<GameObject>(&waiting);
+    // Until the ad service is up the indicator changes nothing: the offer starts as unavailable.
+    take.SetActive(false);
+    waiting.SetActive(false);
     offer.SetActive(true);
 }
 

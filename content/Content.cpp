@@ -10,6 +10,7 @@
 #include "content/Items.h"
 #include "content/Layers.h"
 #include "content/Legs.h"
+#include "content/Launchers.h"
 #include "content/Level.h"
 #include "content/LevelMechanisms.h"
 #include "content/Player.h"
@@ -145,6 +146,7 @@ void RegisterAll() {
     RegisterLegs();
     RegisterWeapons();
     RegisterBots();
+    RegisterLaunchers();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);

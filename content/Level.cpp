@@ -2,6 +2,8 @@
 
 #include "character/locomotion/Rail.h"
 #include "character/player/CharSpawnPoints.h"
+#include "character/player/PlayerTP.h"
+#include "content/Launchers.h"
 #include "content/Layers.h"
 #include "content/Weapons.h"
 #include "content/WorldLook.h"
@@ -223,14 +225,8 @@ void BuildProps(Transform& level, const Palette& colours) {
         crate.AddComponent<BoxCollider>();
     }
     const Vector3 barrels[] = {{3.5f, 0.6f, 6}, {4.5f, 0.6f, 6.6f}, {-3, 0.6f, 18}, {9, 0.6f, 28}};
-    for (const Vector3& at : barrels) {
-        // The cylinder mesh is 2 high with radius 0.5: scaled to 1.2 high, 0.8 across.
-        GameObject& barrel =
-            prop(PrimitiveType::Cylinder, "Barrel", at, Vector3(0.8f, 0.6f, 0.8f), 20, colours.barrel);
-        auto& shape = barrel.AddComponent<CapsuleCollider>();
-        shape.SetRadius(0.5f);
-        shape.SetHeight(2);
-    }
+    for (const Vector3& at : barrels)
+        BuildExplosiveBarrel(level, at);
 
     // The see-saw: a stand and a plank hinged on its top about the X axis.
     StaticBox(level, "PlankStand", Vector3(8, 0.3f, 8), Vector3(0.6f, 0.6f, 0.6f), colours.stone);
@@ -286,6 +282,7 @@ void BuildLevel() {
     BuildProps(level, colours);
     BuildSpawnPoints(level);
     BuildRange(level);
+    BuildBarrelChain(level);
 }
 
 void SetUpLayers() {

@@ -190,7 +190,7 @@ void BuildPicker() {
     for (Opener opener :
          {Opener{"Weapons", "items/Weapons.json", 16}, Opener{"Skins", "items/Skins.json", 130}}) {
         GameObject& button =
-            Box("Open", root.transform(), Vector2(0, 1), Vector2(opener.x, -16), Vector2(104, 38));
+            Box("Open", root.transform(), Vector2(0, 1), Vector2(opener.x, -80), Vector2(104, 38));
         MakeButton(button, kWindow);
         FillText(button.transform(), opener.caption, 17, kAccent);
         auto* db = Resources::Load<Korvane::InventoryDB>(opener.database);

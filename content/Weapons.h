@@ -32,7 +32,7 @@ struct RangeLayout {
     static constexpr std::array<engine::Vector3, 3> kDummies{
         engine::Vector3(0, 0, -5), engine::Vector3(-4, 0, -5.5f), engine::Vector3(4, 0, -5.5f)};
     static constexpr std::array<engine::Vector3, 4> kBreakables{
-        engine::Vector3(-8, 0.5f, -5), engine::Vector3(5.5f, 0.5f, -8.5f), engine::Vector3(-2, 0.5f, -3),
+        engine::Vector3(-8, 0.5f, -5), engine::Vector3(10, 0.5f, -9.5f), engine::Vector3(-2, 0.5f, -3),
         engine::Vector3(2, 0.6f, -3)};
     static constexpr std::array<engine::Vector3, 5> kLooseProps{
         engine::Vector3(-6, 0.3f, -3), engine::Vector3(6, 0.3f, -3), engine::Vector3(-5, 0.3f, -2),

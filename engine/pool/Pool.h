@@ -43,6 +43,10 @@ public:
     static bool IsSpawned(const GameObject& object) { return PoolSystem::Current().IsSpawned(object); }
     // Made by the pool (out or back).
     static bool IsPooled(const GameObject& object) { return PoolSystem::Current().IsPooled(object); }
+    // Tells one life of a copy from the next: it changes at every spawn and despawn (0 for
+    // an object the pool did not make). A holder that keeps it can tell whether a copy it
+    // spawned was sent back and handed to someone else meanwhile.
+    static uint32_t Generation(const GameObject& object) { return PoolSystem::Current().Generation(object); }
     // Builds despawned copies until `count` of them wait; they are not woken (no Awake)
     // until their first spawn. Returns how many were built.
     static int Prewarm(const Template& prefab, int count) {

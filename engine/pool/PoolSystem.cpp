@@ -164,6 +164,11 @@ bool PoolSystem::IsPooled(const GameObject& object) const {
     return Find(object) != nullptr && !object.IsDestroyed();
 }
 
+uint32_t PoolSystem::Generation(const GameObject& object) const {
+    const Copy* copy = Find(object);
+    return copy ? copy->generation : 0;
+}
+
 int PoolSystem::Prewarm(const Template& prefab, int count) {
     int built = 0;
     for (int waiting = InactiveCount(prefab); waiting < count; ++waiting) {

@@ -30,6 +30,8 @@ public:
     void Despawn(GameObject& object, float delaySeconds);
     bool IsSpawned(const GameObject& object) const;
     bool IsPooled(const GameObject& object) const;
+    // Grows at every spawn and despawn of a pooled copy; 0 for an object the pool did not make.
+    uint32_t Generation(const GameObject& object) const;
     int Prewarm(const Template& prefab, int count);
     int InactiveCount(const Template& prefab) const;
     // Instance ids of the despawned copies waiting, by template name (for the long-run checks).

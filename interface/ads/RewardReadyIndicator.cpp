@@ -24,13 +24,11 @@ void RewardReadyIndicator::OnDisable() {
 
 void RewardReadyIndicator::CheckReady() {
     using Network::AdsInit;
+    // An offer on screen before the ad service is up changes nothing yet, but it must hear the
+    // first load, or it would never become takeable.
+    if (!AdsInit::IsInited || !AdsInit::IsRewardedReady) SubscribeToLoads();
     if (!AdsInit::IsInited) return;
     if (!AdsInit::IsRewardedReady) {
-        if (!_isSubscribed) {
-            _isSubscribed = true;
-            _onLoaded = Subscription(AdsInit::OnRewardedLoaded.get(),
-                                     AdsInit::OnRewardedLoaded->Add(this, [this] { CheckReady(); }));
-        }
         Show(_unavailableIndicator.get());
         return;
     }
@@ -40,6 +38,14 @@ void RewardReadyIndicator::CheckReady() {
     } else {
         Show(_timerIndicator.get());
     }
+}
+
+void RewardReadyIndicator::SubscribeToLoads() {
+    using Network::AdsInit;
+    if (_isSubscribed) return;
+    _isSubscribed = true;
+    _onLoaded = Subscription(AdsInit::OnRewardedLoaded.get(),
+                             AdsInit::OnRewardedLoaded->Add(this, [this] { CheckReady(); }));
 }
 
 void RewardReadyIndicator::Show(GameObject* shown) {

@@ -27,6 +27,7 @@ public:
 
 private:
     void Show(engine::GameObject* shown);
+    void SubscribeToLoads();
 
     bool _isSubscribed = false;
     engine::Subscription _onLoaded;

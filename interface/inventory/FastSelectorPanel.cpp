@@ -30,7 +30,8 @@ void FastSelectorItem::Refresh() {
     if (Image* icon = _icon.get()) {
         auto sprite = Korvane::UI::ItemIcons::Get(WeaponData->Ico);
         icon->SetSprite(sprite);
-        icon->color = Color::white;
+        // Tinted white; a weapon without an icon file shows its name only.
+        icon->color = sprite ? Color::white : Color(1, 1, 1, 0);
         if (sprite)
             icon->rectTransform().SetSizeDelta(Vector2(sprite->rect().width, sprite->rect().height) * 0.65f);
     }

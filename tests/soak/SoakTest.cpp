@@ -41,6 +41,7 @@
 #include "health/Health.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
+#include "weapons/projectiles/Explosible.h"
 
 #include <filesystem>
 #include <fstream>
@@ -271,15 +272,21 @@ public:
     size_t LiveObjects() {
         std::vector<Transform*> transforms;
         world.world().FindObjectsOfType(transforms, true);
+        PoolSystem& pools = world.world().System<PoolSystem>();
         size_t prototypes = 0;
         for (Transform* t : transforms) {
             Transform* root = t;
-            while (root->parent())
-                root = root->parent();
+            bool barrel = false;
+            for (Transform* up = t; up; up = up->parent()) {
+                barrel = barrel || up->GetComponent<Explosible>();
+                root = up;
+            }
             // The bot crowd comes and goes on its own: its bots, their ragdolled hips and their
-            // debris are not the player's.
+            // debris are not the player's; nor are the copies pools make (the blasts, their
+            // effects: the free lists are checked above) or the barrels the blasts set off.
             if (root->gameObject().name() == "[Prototypes]" || root->GetComponent<Bots::BotBehaviour>() ||
-                root->GetComponent<Bots::BotRagdollPart>() || root->GetComponent<BotTreyPart>())
+                root->GetComponent<Bots::BotRagdollPart>() || root->GetComponent<BotTreyPart>() ||
+                pools.IsPooled(root->gameObject()) || barrel)
                 ++prototypes;
         }
         return world.world().objectCount() - prototypes;

@@ -205,3 +205,32 @@ TEST_F(RewardLabelTest, TheIndicatorShowsTheTakeTheUnavailableSignOrTheTimer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RewardIndicatorBeforeTheServiceTest, AnOfferShownBeforeTheServiceIsUpBecomesTakeableOnTheFirstLoad) {
+    engine::testing::TestWorld world;
+    PlatformConfig config;
+    config.adUnits = {"0123456789abcdef", "fedcba9876543210"};
+    config.adsEnabled = true;
+    Services::Current().SetConfig(config);
+    auto& ads = Services::Current().SetAds(std::make_unique<ScriptedAdService>());
+    world.Create("AdsInit").AddComponent<AdsInit>();
+    GameObject& take = world.Create("Take");
+    take.SetActive(false);
+    GameObject& unavailable = world.Create("Unavailable");
+    GameObject& object = world.Create("Indicator");
+    object.SetActive(false);
+    auto& indicator = object.AddComponent<RewardReadyIndicator>();
+    indicator._mainTake = Ref<GameObject>(&take);
+    indicator._unavailableIndicator = Ref<GameObject>(&unavailable);
+    object.SetActive(true);
+    EXPECT_FALSE(take.activeSelf()) << "nothing changes before the service is up";
+    world.Seconds(3.1f);
+    ads.ReportInitialized();
+    ads.ReportLoaded(AdKind::Rewarded);
+    EXPECT_TRUE(take.activeSelf());
+    EXPECT_FALSE(unavailable.activeSelf());
+}
+
+} // namespace
