@@ -22,6 +22,7 @@
 #include "interface/ads/offers/RewardedButton.h"
 #include "interface/ads/offers/WeaponUnlocker.h"
 #include "interface/hud/GUITimer.h"
+#include "interface/hud/PointerWhileShown.h"
 #include "weapons/AbstractWeapon.h"
 
 #include <fmt/format.h>
@@ -204,6 +205,7 @@ void BuildSimulatedAdView() {
     GameObject& panel = CreateUIObject("Panel", &root.transform());
     panel.SetActive(false);
     Stretch(panel);
+    panel.AddComponent<PointerWhileShown>();
     Fill(panel, Color(0.05f, 0.05f, 0.08f, 0.97f), true);
     GameObject& frame =
         Box("Frame", panel.transform(), Vector2(0.5f, 0.5f), Vector2::zero, Vector2(720, 400));

@@ -15,6 +15,7 @@
 #include "engine/video/VideoClip.h"
 #include "interface/hud/GUITimer.h"
 #include "interface/hud/HorizontalGrid.h"
+#include "interface/hud/PointerWhileShown.h"
 #include "interface/inventory/FastSelectorPanel.h"
 #include "interface/inventory/InventoryPanel.h"
 #include "interface/inventory/SelectableItemDefault.h"
@@ -145,6 +146,7 @@ void BuildPicker() {
         Box("PickerWindow", root.transform(), Vector2(0.5f, 0.5f), Vector2::zero, Vector2(700, 470));
     window.SetActive(false);
     Paint(window, kWindow, true);
+    window.AddComponent<PointerWhileShown>();
     GameObject& items = Box("Items", window.transform(), Vector2(0, 1), Vector2(24, -70), Vector2(652, 380));
     auto& picker = window.AddComponent<Korvane::UI::InventoryPanel>();
     picker._itemsPanel = Ref<Transform>(&items.transform());
@@ -280,6 +282,7 @@ void BuildPopup() {
         Box("Notification", root.transform(), Vector2(0.5f, 0.5f), Vector2::zero, Vector2(560, 360));
     panel.SetActive(false);
     Paint(panel, kWindow, true);
+    panel.AddComponent<PointerWhileShown>();
     auto& scale = panel.AddComponent<TweenShowHideScale>();
     scale._holderGO = Ref<GameObject>(&panel);
 
