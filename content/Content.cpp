@@ -3,6 +3,7 @@
 #include "character/inventory/InventoryController.h"
 #include "character/inventory/ItemsUnlocker.h"
 #include "content/Ads.h"
+#include "content/Building.h"
 #include "content/GameSceneManager.h"
 #include "content/Hud.h"
 #include "content/Picker.h"
@@ -116,10 +117,12 @@ void BuildGameScene() {
     registry.SetActive(true);
 
     BuildLevel();
+    BuildFoundationPad();
     GameObject& player = BuildPlayer();
     BuildLevelMechanisms();
     BuildHud(player);
     BuildPicker();
+    BuildBuildingTool();
     BuildPopup();
     BuildDarkCanvas();
     BuildAdBreak();
@@ -139,6 +142,7 @@ void RegisterAll() {
     SetUpLayers();
     RegisterSkins();
     RegisterLegs();
+    RegisterBuilding();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);
