@@ -20,8 +20,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "foundation/camera/AimTargetNoLock.h"
 #include "interface/inventory/InventoryPanel.h"
-#include "world/building/AimTarget.h"
 #include "world/building/BTS_Aim.h"
 #include "world/building/BTS_LocalMagnets.h"
 #include "world/building/BTS_MagnetsList.h"
@@ -267,8 +267,10 @@ void BuildBuildingTool() {
     GameObject& registry = GameObject::Create("MagnetsList");
     registry.AddComponent<BTS_MagnetsList>();
 
-    // The build aim point rides on the view point the look point moves.
-    GameObject& aimPoint = GameObject::Create("BuildAim", BuildingSystem::AimTarget::T());
+    // The build aim point rides on the view point: the look point's target that always
+    // follows the view (the other one stops when the view turns away from the body).
+    auto* viewTarget = World::Current().FindFirstObjectOfType<::AimTargetNoLock>(true);
+    GameObject& aimPoint = viewTarget ? viewTarget->gameObject() : GameObject::Create("BuildAim");
     auto& aim = aimPoint.AddComponent<BTS_Aim>();
 
     // The build camera: a free flying view, moved by Move along its own axes and turned
