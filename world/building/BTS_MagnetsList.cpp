@@ -25,13 +25,18 @@ float Manhattan(const Vector3& a, const Vector3& b) {
 } // namespace
 
 void FindNearestPairJob::Execute() {
-    const int count = magnetsCount;
+    const int count = std::min(magnetsCount, BTS_MagnetsList::kMaxMagnets);
     const int tempCount = tempMagnetsCount;
-    const float* __restrict mx = mainMagnets.x.data();
-    const float* __restrict my = mainMagnets.y.data();
-    const float* __restrict mz = mainMagnets.z.data();
-    float* __restrict best = bestDistance.data();
-    int* __restrict bestJ = bestIndex.data();
+    const float* __restrict mx = mainMagnets.x();
+    const float* __restrict my = mainMagnets.y();
+    const float* __restrict mz = mainMagnets.z();
+    const float* tx = tempMagnets.x();
+    const float* ty = tempMagnets.y();
+    const float* tz = tempMagnets.z();
+    // Per registered magnet, its best distance and requester index so far (on the worker's
+    // stack: a search allocates nothing).
+    float best[BTS_MagnetsList::kMaxMagnets];
+    int bestJ[BTS_MagnetsList::kMaxMagnets];
     for (int i = 0; i < count; ++i) {
         best[i] = FLT_MAX;
         bestJ[i] = 0;
@@ -41,12 +46,16 @@ void FindNearestPairJob::Execute() {
     // reduction. Going through the requesters in order with a strict test keeps, per
     // registered magnet, the lowest requester index among equals.
     for (int j = 0; j < tempCount; ++j) {
-        const float px = tempMagnets.x[j], py = tempMagnets.y[j], pz = tempMagnets.z[j];
+        const float px = tx[j], py = ty[j], pz = tz[j];
         for (int i = 0; i < count; ++i) {
             const float d = std::fabs(mx[i] - px) + std::fabs(my[i] - py) + std::fabs(mz[i] - pz);
-            const bool closer = d < best[i];
-            best[i] = closer ? d : best[i];
-            bestJ[i] = closer ? j : bestJ[i];
+            // Both written every time, the index through a mask (all ones where closer):
+            // the compiler keeps a select on an int as a branch, and then does not vectorise.
+            const float kept = best[i];
+            const int keptJ = bestJ[i];
+            const int closer = -static_cast<int>(d < kept);
+            best[i] = d < kept ? d : kept;
+            bestJ[i] = (j & closer) | (keptJ & ~closer);
         }
     }
     float nearest = FLT_MAX;
@@ -68,18 +77,16 @@ void BTS_MagnetsList::AddMagnetsS(const std::vector<Ref<BTS_LocalMagnet>>& magne
     if (BTS_MagnetsList* registry = Instance()) registry->AddMagnets(magnets).Forget(registry);
 }
 
-Task<MagnetPair> BTS_MagnetsList::GetNearestMagnetS(std::vector<Vector3> requester) {
+Task<MagnetPair> BTS_MagnetsList::GetNearestMagnetS(std::span<const Vector3> requester) {
     BTS_MagnetsList* registry = Instance();
     if (!registry) co_return MagnetPair{};
-    co_return co_await registry->GetNearestMagnet(std::move(requester));
+    co_return co_await registry->GetNearestMagnet(requester);
 }
 
 void BTS_MagnetsList::Awake() {
     instance = Ref<BTS_MagnetsList>(this);
     MagnetsPositions = MagnetPlanes(kMaxMagnets);
     TempMagnetsPositions = MagnetPlanes(kMaxTempMagnets);
-    _bestDistance = NativeArray<float>(kMaxMagnets);
-    _bestIndex = NativeArray<int>(kMaxMagnets);
     _nearestPair = NativeArray<int>(3);
     _cachedNearestPair = NoPair();
 }
@@ -105,14 +112,12 @@ void BTS_MagnetsList::OnDestroy() {
     findNearestPairJobHandle.Complete();
     MagnetsPositions.Dispose();
     TempMagnetsPositions.Dispose();
-    _bestDistance.Dispose();
-    _bestIndex.Dispose();
     _nearestPair.Dispose();
 }
 
 MagnetPair BTS_MagnetsList::NoPair() const {
     MagnetPair none;
-    if (MagnetsPositions.x.IsCreated()) none.position = MagnetsPositions.Get(0);
+    if (MagnetsPositions.IsCreated()) none.position = MagnetsPositions.Get(0);
     return none;
 }
 
@@ -202,7 +207,7 @@ Task<> BTS_MagnetsList::CheckActiveMagnets() {
     _isWaitingForCheck = false;
 }
 
-Task<MagnetPair> BTS_MagnetsList::GetNearestMagnet(std::vector<Vector3> requester) {
+Task<MagnetPair> BTS_MagnetsList::GetNearestMagnet(std::span<const Vector3> requester) {
     if (!Collect()) co_return _cachedNearestPair;
     const int count = static_cast<int>(requester.size());
     if (count > kMaxTempMagnets && !_warnedTempMagnets) {
@@ -215,8 +220,7 @@ Task<MagnetPair> BTS_MagnetsList::GetNearestMagnet(std::vector<Vector3> requeste
     for (int j = 0; j < _lastTempMagnet; ++j)
         TempMagnetsPositions.Set(j, requester[static_cast<size_t>(j)]);
     _isJobCompleted = false;
-    FindNearestPairJob job{MagnetsPositions, _lastMagnet, TempMagnetsPositions, _lastTempMagnet,
-                           _bestDistance,    _bestIndex,  _nearestPair};
+    FindNearestPairJob job{MagnetsPositions, _lastMagnet, TempMagnetsPositions, _lastTempMagnet, _nearestPair};
     findNearestPairJobHandle = JobSystem::ScheduleJob(std::move(job));
     // The registry may go while the search runs: then there is nothing to snap to.
     // A named wait, not a temporary: this compiler can destroy a temporary of a co_await

@@ -20,21 +20,23 @@ namespace Korvane::Building {
 
 class BTS_LocalMagnet;
 
-// Positions as three planes (x, y, z), so the distance loop runs over plain float arrays.
+// Positions as three planes (all x, then all y, then all z) in one buffer, so the distance
+// loop runs over plain float arrays.
 struct MagnetPlanes {
-    engine::NativeArray<float> x, y, z;
-    explicit MagnetPlanes(int length = 0) : x(length), y(length), z(length) {}
+    engine::NativeArray<float> planes;
+    int capacity = 0;
+    explicit MagnetPlanes(int length = 0) : planes(3 * length), capacity(length) {}
     void Set(int i, const engine::Vector3& p) {
-        x[i] = p.x;
-        y[i] = p.y;
-        z[i] = p.z;
+        planes[i] = p.x;
+        planes[capacity + i] = p.y;
+        planes[2 * capacity + i] = p.z;
     }
-    engine::Vector3 Get(int i) const { return {x[i], y[i], z[i]}; }
-    void Dispose() {
-        x.Dispose();
-        y.Dispose();
-        z.Dispose();
-    }
+    engine::Vector3 Get(int i) const { return {planes[i], planes[capacity + i], planes[2 * capacity + i]}; }
+    const float* x() const { return planes.data(); }
+    const float* y() const { return planes.data() + capacity; }
+    const float* z() const { return planes.data() + 2 * capacity; }
+    bool IsCreated() const { return planes.IsCreated(); }
+    void Dispose() { planes.Dispose(); }
 };
 
 // The brute-force nearest pair (registered magnet, requester magnet) by Manhattan distance,
@@ -44,9 +46,6 @@ struct FindNearestPairJob {
     int magnetsCount = 0;
     MagnetPlanes tempMagnets;
     int tempMagnetsCount = 0;
-    // Per registered magnet, its best distance and requester index so far.
-    engine::NativeArray<float> bestDistance;
-    engine::NativeArray<int> bestIndex;
     // Registered index, requester index, distance in thousandths.
     engine::NativeArray<int> nearestPair;
 
@@ -67,11 +66,12 @@ public:
 
     // Starts registering `magnets` on the instance without waiting; nothing without one.
     static void AddMagnetsS(const std::vector<engine::Ref<BTS_LocalMagnet>>& magnets);
-    // The nearest pair for `requester` (the no-pair result without an instance).
-    static engine::Task<MagnetPair> GetNearestMagnetS(std::vector<engine::Vector3> requester);
+    // The nearest pair for `requester` (the no-pair result without an instance). The
+    // positions are copied before the first wait, so they need to last only for the call.
+    static engine::Task<MagnetPair> GetNearestMagnetS(std::span<const engine::Vector3> requester);
 
     engine::Task<> AddMagnets(std::vector<engine::Ref<BTS_LocalMagnet>> magnets);
-    engine::Task<MagnetPair> GetNearestMagnet(std::vector<engine::Vector3> requester);
+    engine::Task<MagnetPair> GetNearestMagnet(std::span<const engine::Vector3> requester);
     void RemoveMagnets(const std::vector<const engine::Transform*>& magnets);
     // The active magnet nearest to `point` (first strict minimum), or none.
     engine::Transform* GetNearestMagnet(const engine::Vector3& point) const;
@@ -109,8 +109,6 @@ private:
     std::vector<Entry> _disabledMagnets;
     MagnetPlanes MagnetsPositions;
     MagnetPlanes TempMagnetsPositions;
-    engine::NativeArray<float> _bestDistance;
-    engine::NativeArray<int> _bestIndex;
     engine::NativeArray<int> _nearestPair;
     MagnetPair _cachedNearestPair;
     bool _isJobCompleted = true;

@@ -14,8 +14,6 @@ MagnetPair Search(const std::vector<Vector3>& registered, const std::vector<Vect
                            static_cast<int>(registered.size()),
                            MagnetPlanes(BTS_MagnetsList::kMaxTempMagnets),
                            static_cast<int>(requester.size()),
-                           NativeArray<float>(BTS_MagnetsList::kMaxMagnets),
-                           NativeArray<int>(BTS_MagnetsList::kMaxMagnets),
                            NativeArray<int>(3)};
     for (size_t i = 0; i < registered.size(); ++i)
         job.mainMagnets.Set(static_cast<int>(i), registered[i]);
@@ -89,7 +87,8 @@ TEST(Magnets, WithoutARegistryTheSearchAnswersNoPair) {
     BuildScene scene(false);
     MagnetPair answer{Vector3::zero, 0, 0};
     [](MagnetPair& out) -> Task<> {
-        out = co_await BTS_MagnetsList::GetNearestMagnetS(std::vector<Vector3>(1, Vector3::zero));
+        const Vector3 origin = Vector3::zero;
+        out = co_await BTS_MagnetsList::GetNearestMagnetS({&origin, 1});
     }(answer)
                                .Forget();
     EXPECT_EQ(answer.distance, MagnetPair::kNoPair);
@@ -112,7 +111,7 @@ TEST(Magnets, ARequestWhileASearchRunsGetsTheCachedAnswer) {
     std::vector<MagnetPair> answers;
     auto ask = [&](Vector3 at) {
         [](BTS_MagnetsList& r, Vector3 p, std::vector<MagnetPair>& out) -> Task<> {
-            out.push_back(co_await r.GetNearestMagnet(std::vector<Vector3>(1, p)));
+            out.push_back(co_await r.GetNearestMagnet({&p, 1}));
         }(registry, at, answers)
                                                                                .Forget(&registry);
     };
