@@ -30,7 +30,8 @@ constexpr int kPreview = BTS_MagnetsList::kMaxTempMagnets;
 std::vector<Vector3> Scatter(int count, uint32_t seed) {
     RandomSource random(seed);
     std::vector<Vector3> points;
-    for (int i = 0; i < count; ++i) points.push_back(random.InsideUnitSphere() * 40);
+    for (int i = 0; i < count; ++i)
+        points.push_back(random.InsideUnitSphere() * 40);
     return points;
 }
 
@@ -38,15 +39,20 @@ void BM_NearestPairOnOneWorker(benchmark::State& state) {
     FindNearestPairJob job{MagnetPlanes(kRegistered), kRegistered, MagnetPlanes(kPreview), kPreview,
                            NativeArray<int>(3)};
     const auto registered = Scatter(kRegistered, 3), preview = Scatter(kPreview, 5);
-    for (int i = 0; i < kRegistered; ++i) job.mainMagnets.Set(i, registered[static_cast<size_t>(i)]);
-    for (int j = 0; j < kPreview; ++j) job.tempMagnets.Set(j, preview[static_cast<size_t>(j)]);
+    for (int i = 0; i < kRegistered; ++i)
+        job.mainMagnets.Set(i, registered[static_cast<size_t>(i)]);
+    for (int j = 0; j < kPreview; ++j)
+        job.tempMagnets.Set(j, preview[static_cast<size_t>(j)]);
     for (auto _ : state) {
         job.Execute();
         benchmark::DoNotOptimize(job.nearestPair[2]);
     }
     state.counters["pairs"] = kRegistered * kPreview;
 }
-BENCHMARK(BM_NearestPairOnOneWorker)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NearestPairOnOneWorker)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 Task<> Ask(BTS_MagnetsList& registry, const std::vector<Vector3>& positions, MagnetPair& out) {
     out = co_await registry.GetNearestMagnet(positions);
@@ -80,7 +86,8 @@ void BM_MainThreadShare(benchmark::State& state) {
         const auto done = Clock::now();
         registry.Update();
         const auto collected = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>((scheduled - start) + (collected - done)).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>((scheduled - start) + (collected - done)).count());
         world.Frames(1);
     }
     benchmark::DoNotOptimize(answer.distance);

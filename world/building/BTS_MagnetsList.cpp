@@ -220,7 +220,8 @@ Task<MagnetPair> BTS_MagnetsList::GetNearestMagnet(std::span<const Vector3> requ
     for (int j = 0; j < _lastTempMagnet; ++j)
         TempMagnetsPositions.Set(j, requester[static_cast<size_t>(j)]);
     _isJobCompleted = false;
-    FindNearestPairJob job{MagnetsPositions, _lastMagnet, TempMagnetsPositions, _lastTempMagnet, _nearestPair};
+    FindNearestPairJob job{MagnetsPositions, _lastMagnet, TempMagnetsPositions, _lastTempMagnet,
+                           _nearestPair};
     findNearestPairJobHandle = JobSystem::ScheduleJob(std::move(job));
     // The registry may go while the search runs: then there is nothing to snap to.
     // A named wait, not a temporary: this compiler can destroy a temporary of a co_await

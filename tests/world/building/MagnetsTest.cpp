@@ -10,10 +10,8 @@ using namespace building::testing;
 namespace {
 
 MagnetPair Search(const std::vector<Vector3>& registered, const std::vector<Vector3>& requester) {
-    FindNearestPairJob job{MagnetPlanes(BTS_MagnetsList::kMaxMagnets),
-                           static_cast<int>(registered.size()),
-                           MagnetPlanes(BTS_MagnetsList::kMaxTempMagnets),
-                           static_cast<int>(requester.size()),
+    FindNearestPairJob job{MagnetPlanes(BTS_MagnetsList::kMaxMagnets), static_cast<int>(registered.size()),
+                           MagnetPlanes(BTS_MagnetsList::kMaxTempMagnets), static_cast<int>(requester.size()),
                            NativeArray<int>(3)};
     for (size_t i = 0; i < registered.size(); ++i)
         job.mainMagnets.Set(static_cast<int>(i), registered[i]);
