@@ -208,7 +208,8 @@ Task<> BTS_MagnetsList::CheckActiveMagnets() {
 }
 
 Task<MagnetPair> BTS_MagnetsList::GetNearestMagnet(std::span<const Vector3> requester) {
-    if (!Collect()) co_return _cachedNearestPair;
+    // A search is running until its result is collected, here or by the registry's frame.
+    if (!_isJobCompleted) co_return _cachedNearestPair;
     const int count = static_cast<int>(requester.size());
     if (count > kMaxTempMagnets && !_warnedTempMagnets) {
         _warnedTempMagnets = true;
@@ -226,7 +227,9 @@ Task<MagnetPair> BTS_MagnetsList::GetNearestMagnet(std::span<const Vector3> requ
     // The registry may go while the search runs: then there is nothing to snap to.
     // A named wait, not a temporary: this compiler can destroy a temporary of a co_await
     // expression twice when the suspended chain is cancelled, and this one holds a handle.
+    // The answer is read on a later frame, also when the worker is quicker than this call.
     Ref<BTS_MagnetsList> self(this);
+    co_await NextFrame{};
     Until collected([self] { return !self || self->Collect(); });
     co_await collected;
     if (!self) co_return MagnetPair{};
