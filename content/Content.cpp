@@ -4,6 +4,7 @@
 #include "character/inventory/ItemsUnlocker.h"
 #include "content/Ads.h"
 #include "content/Bots.h"
+#include "content/Building.h"
 #include "content/GameSceneManager.h"
 #include "content/Hud.h"
 #include "content/Picker.h"
@@ -120,11 +121,13 @@ void BuildGameScene() {
     registry.SetActive(true);
 
     BuildLevel();
+    BuildFoundationPad();
     GameObject& player = BuildPlayer();
     BuildLevelMechanisms();
     BuildBots();
     BuildHud(player);
     BuildPicker();
+    BuildBuildingTool();
     BuildPopup();
     BuildDarkCanvas();
     BuildAdBreak();
@@ -147,6 +150,7 @@ void RegisterAll() {
     RegisterWeapons();
     RegisterBots();
     RegisterLaunchers();
+    RegisterBuilding();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);

@@ -173,6 +173,9 @@ void BuildPicker() {
     if (!tabs.empty())
         picker.InventoryGroups.push_back(
             std::make_unique<Korvane::UI::InventoryPanel::InventoryMultyGroup>(std::move(tabs), itemButton));
+    if (auto* props = Resources::Load<Korvane::InventoryDB>("items/Props.json"))
+        picker.InventoryGroups.push_back(std::make_unique<Korvane::UI::InventoryPanel::InventoryGroup>(
+            Ref<Korvane::InventoryDB>(props), itemButton));
     GameObject& close = Box("Close", window.transform(), Vector2(1, 1), Vector2(-16, -16), Vector2(44, 40));
     MakeButton(close, Color(0.75f, 0.24f, 0.22f, 1));
     FillText(close.transform(), "X", 20);
@@ -190,7 +193,8 @@ void BuildPicker() {
         float x;
     };
     for (Opener opener :
-         {Opener{"Weapons", "items/Weapons.json", 16}, Opener{"Skins", "items/Skins.json", 130}}) {
+         {Opener{"Weapons", "items/Weapons.json", 16}, Opener{"Skins", "items/Skins.json", 130},
+          Opener{"Props", "items/Props.json", 244}}) {
         GameObject& button =
             Box("Open", root.transform(), Vector2(0, 1), Vector2(opener.x, -80), Vector2(104, 38));
         MakeButton(button, kWindow);

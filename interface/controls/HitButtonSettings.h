@@ -35,6 +35,8 @@ public:
     virtual void ResetSprite() = 0;
     virtual void OverrideText(const std::string& text) = 0;
     virtual void ResetText() = 0;
+    // Hides the hit button's additional button (build mode uses its own).
+    virtual void DisableAdditionalButton() = 0;
 
 protected:
     static inline Static<Ref<HitButtonSettings>> _instance;

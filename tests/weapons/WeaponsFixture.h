@@ -1,10 +1,10 @@
 #pragma once
 
+#include "character/animation/WeaponAnimationSystem.h"
 #include "character/equipment/CharRenderersController.h"
 #include "character/equipment/CharacterReferencesHolder.h"
 #include "character/inventory/InventoryController.h"
 #include "character/inventory/InventoryDB.h"
-#include "character/animation/WeaponAnimationSystem.h"
 #include "engine/core/Asset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -60,6 +60,7 @@ public:
     void ResetSprite() override { spriteSet = false; }
     void OverrideText(const std::string& value) override { text = value; }
     void ResetText() override { text.clear(); }
+    void DisableAdditionalButton() override {}
 };
 
 // A world with a floor, an item registry and the player's weapon slot on a rig with a health;

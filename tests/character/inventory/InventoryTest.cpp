@@ -5,6 +5,7 @@
 #include "tests/support/TestWorld.h"
 #include "world/building/BTS_Controller.h"
 #include "world/building/BTS_Object.h"
+#include "world/building/BuildingTool.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -152,8 +153,8 @@ const Template& Buildable(const char* name, int kind) {
     });
 }
 
-BTS_Controller& BuildMode(TestWorld& world) {
-    return world.Create("BuildMode").AddComponent<BTS_Controller>();
+Korvane::Building::BuildingTool& BuildMode(TestWorld& world) {
+    return world.Create("BuildMode").AddComponent<Korvane::Building::BuildingTool>();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "weapons/AbstractWeapon.h"
 #include "weapons/CharacterWeaponController.h"
 #include "world/building/BTS_Controller.h"
+#include "world/building/BuildingTool.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ public:
         World::Current().Prototype(*weaponTemplate).GetComponent<AbstractItem>()->Data = locked;
         // The rig's registry is the one that marks unlocked records available.
         InventoryController::Instance()->ItemsData[locked->ItemId] = locked;
-        buildMode = &world.Create("Build").AddComponent<Building::BTS_Controller>();
+        buildMode = &world.Create("Build").AddComponent<Building::BuildingTool>();
         world.Frames(1);
     }
 };
