@@ -14,6 +14,8 @@
 #include "content/LevelMechanisms.h"
 #include "content/Player.h"
 #include "content/Skins.h"
+#include "content/Traps.h"
+#include "content/Turret.h"
 #include "content/Weapons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -121,6 +123,8 @@ void BuildGameScene() {
     BuildLevel();
     GameObject& player = BuildPlayer();
     BuildLevelMechanisms();
+    BuildTraps();
+    BuildTurret();
     BuildBots();
     BuildHud(player);
     BuildPicker();
@@ -145,6 +149,7 @@ void RegisterAll() {
     RegisterLegs();
     RegisterWeapons();
     RegisterBots();
+    RegisterTraps();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);

@@ -76,7 +76,8 @@ void TurretMode::TurnOn() {
         toggle->DisableCharacterInput();
     if (CharacterAnimation* animation = CharacterAnimation::Instance()) {
         animation->ContinuesInteractWith();
-        if (animation->AnimationMixer) animation->AnimationMixer->Play(_interactionClip);
+        if (animation->AnimationMixer && _interactionClip.IsValid())
+            animation->AnimationMixer->Play(_interactionClip);
         animation->SetBodyIKTarget(_leftHandIkPoint.get(), BipedEffector::LeftHand, 1, 1);
         animation->SetBodyIKTarget(_rightHandIkPoint.get(), BipedEffector::RightHand, 1, 1);
     }
