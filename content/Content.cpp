@@ -16,6 +16,8 @@
 #include "content/LevelMechanisms.h"
 #include "content/Player.h"
 #include "content/Skins.h"
+#include "content/Traps.h"
+#include "content/Turret.h"
 #include "content/Weapons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -124,6 +126,8 @@ void BuildGameScene() {
     BuildFoundationPad();
     GameObject& player = BuildPlayer();
     BuildLevelMechanisms();
+    BuildTraps();
+    BuildTurret();
     BuildBots();
     BuildHud(player);
     BuildPicker();
@@ -151,6 +155,7 @@ void RegisterAll() {
     RegisterBots();
     RegisterLaunchers();
     RegisterBuilding();
+    RegisterTraps();
     Template::Register(kAppInitializer, BuildAppInitializer);
     SceneRegistry::Register(kBootScene, BuildBootScene);
     SceneRegistry::Register(kGameScene, BuildGameScene);

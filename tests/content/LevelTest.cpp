@@ -28,10 +28,12 @@ TEST(Level, SolidGeometryIsStaticPropsMoveAndThePitKills) {
     g.world.world().FindObjectsOfType(colliders);
     int statics = 0, props = 0, deadly = 0;
     for (Collider* collider : colliders) {
-        // The mechanisms' volumes and gate have their own test (LevelMechanismsTest).
+        // The mechanisms' volumes and gate have their own test (LevelMechanismsTest), and so do
+        // the traps' and the turret's (TrapsTurretTest).
+        const std::string& root = collider->transform().root().gameObject().name();
         if (collider->GetComponentInParent<CharacterController>() ||
-            collider->gameObject().layer() == content::kBoneLayer ||
-            collider->transform().root().gameObject().name() == "LevelMechanisms")
+            collider->gameObject().layer() == content::kBoneLayer || root == "LevelMechanisms" ||
+            root == "Traps" || root == "TurretTower")
             continue;
         SCOPED_TRACE(collider->gameObject().name());
         // A collider of a body (its own or one above, as a ragdoll's feet) moves with it.

@@ -1,0 +1,161 @@
+// The traps and the turret played in the game scene: ride the trampoline, run the walkway past
+// the saw and under the mace, mount the turret on its tower, shoot the bots below and leave.
+// With a display (xvfb-run) the turret's view is also taken as a picture; with
+// KORVANE_SHOT_OUT set it is written there (how docs/screenshot-traps.png is made).
+#include "actors/bots/BotBehaviour.h"
+#include "actors/bots/BotHealth.h"
+#include "content/Traps.h"
+#include "content/Turret.h"
+#include "engine/camera/PanTilt.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Mathf.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/Texture.h"
+#include "engine/render/WindowRunner.h"
+#include "tests/content/GameSession.h"
+#include "tests/support/TempFolder.h"
+#include "world/turret/Turret.h"
+#include "world/turret/TurretAmmo.h"
+#include "world/turret/TurretShooting.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+using namespace engine;
+using namespace Korvane;
+using content::TrapsLayout;
+using content::TurretLayout;
+using content::testing::GameSession;
+
+namespace {
+
+struct Play : GameSession {
+    ::Turret* turret = nullptr;
+    TurretShooting* shooting = nullptr;
+
+    void Start() {
+        world.settings().SetInt(UI::TurretAmmo::kKey, 300);
+        Boot();
+        turret = world.world().FindFirstObjectOfType<::Turret>();
+        ASSERT_NE(turret, nullptr);
+        shooting = turret->GetComponent<TurretShooting>();
+        Run(1);
+    }
+    void Place(const Vector3& at) {
+        body().SetPosition(at);
+        body().SetVelocity(Vector3::zero);
+    }
+    // The nearest living bot in front of the tower, or none.
+    Bots::BotBehaviour* Target() {
+        std::vector<Bots::BotBehaviour*> bots;
+        world.world().FindObjectsOfType(bots);
+        Bots::BotBehaviour* best = nullptr;
+        float bestDistance = 1e9f;
+        for (auto* bot : bots) {
+            if (!bot->BotHealth() || bot->BotHealth()->HP <= 0) continue;
+            const float d = (bot->transform().position() - TurretLayout::kTower).Magnitude();
+            if (d > 8 && d < bestDistance) best = bot, bestDistance = d;
+        }
+        return best;
+    }
+    // Turns the turret's view onto `bot`'s chest.
+    void AimAt(Bots::BotBehaviour& bot) {
+        auto* panTilt = shooting->_turretCamera->GetComponent<PanTilt>();
+        const Vector3 from = shooting->_turretCamera->transform().position();
+        const Vector3 to = bot.transform().position() + Vector3(0, 1, 0) - from;
+        panTilt->panAxis.SetValue(std::atan2(to.x, to.z) * Mathf::Rad2Deg);
+        panTilt->tiltAxis.SetValue(std::atan2(-to.y, std::hypot(to.x, to.z)) * Mathf::Rad2Deg);
+    }
+    int BotHitPoints() {
+        std::vector<Bots::BotBehaviour*> bots;
+        world.world().FindObjectsOfType(bots);
+        int total = 0;
+        for (auto* bot : bots)
+            total += bot->BotHealth() ? std::max(0, bot->BotHealth()->HP) : 0;
+        return total;
+    }
+};
+
+TEST(TrapsAndTurret, RideTheTrampolineRunTheWalkwayMountTheTurretShootTheBotsAndLeave) {
+    Play g;
+    g.Start();
+
+    // The trampoline throws the falling character higher than it fell from.
+    g.Place(TrapsLayout::kTrampoline + Vector3(0, 3, 0));
+    float highest = 0;
+    g.Run(2, [&] { highest = std::max(highest, g.position().y); });
+    EXPECT_GT(highest, 3.5f) << "thrown back up at the pad's jump speed";
+
+    // The walkway: the saw slides across it and the mace swings over it; the player gets
+    // past them (perhaps cut: only ever by whole blade hits).
+    g.Place(Vector3(TrapsLayout::kWalkwayX, 1, TrapsLayout::kWalkwayStartZ + 0.5f));
+    g.Run(0.5f);
+    const int hp = g.health->HP;
+    g.input().Press("<Keyboard>/w");
+    const bool past = g.RunUntil([&] { return g.position().z > TrapsLayout::kMacePivot.z + 1.5f; }, 6);
+    g.input().Release("<Keyboard>/w");
+    EXPECT_TRUE(past) << "the walkway leads past the saw and under the mace";
+    EXPECT_EQ((hp - g.health->HP) % TrapsLayout::kSawDamage, 0);
+
+    // The turret: walk into the seat at the tower's foot.
+    g.Run(1);
+    g.Place(TurretLayout::kSeatVolume + Vector3(0, 0, -1.5f));
+    g.input().Press("<Keyboard>/w");
+    ASSERT_TRUE(g.RunUntil([&] { return g.turret->isActivated; }, 4)) << "the seat takes the character";
+    g.input().Release("<Keyboard>/w");
+    g.Run(1.5f);
+    ASSERT_TRUE(g.RunUntil([&] { return g.Target() != nullptr; }, 20)) << "bots walk below the tower";
+    const int before = g.BotHitPoints();
+    const int bullets = g.shooting->_ammo->Bullets;
+    g.input().Press("<Keyboard>/leftCtrl");
+    g.Run(3, [&] {
+        if (auto* bot = g.Target()) g.AimAt(*bot);
+    });
+    g.input().Release("<Keyboard>/leftCtrl");
+    EXPECT_LT(g.shooting->_ammo->Bullets, bullets - 40);
+    EXPECT_LT(g.BotHitPoints(), before) << "the guns hit the bots they aim at";
+
+    // And off again, back at the tower's foot.
+    g.input().Press("<Keyboard>/j");
+    g.Run(0.1f);
+    g.input().Release("<Keyboard>/j");
+    g.Run(1.5f);
+    EXPECT_FALSE(g.turret->isActivated);
+    EXPECT_LT((g.position() - TurretLayout::kReturnPlace).Magnitude(), 1.5f);
+    EXPECT_EQ(Prefs::GetInt(UI::TurretAmmo::kKey), g.shooting->_ammo->Bullets);
+}
+
+TEST(TrapsAndTurret, TheTurretsViewOnTheCrowdInAWindow) {
+    if (!ProbeWindow()) GTEST_SKIP() << "no display: a window cannot open here (run under xvfb-run)";
+    engine::testing::TempFolder folder("turret-shot");
+    Play g;
+    g.Start();
+    g.Place(TurretLayout::kSeatVolume);
+    ASSERT_TRUE(g.RunUntil([&] { return g.turret->isActivated; }, 2));
+    ASSERT_TRUE(g.RunUntil([&] { return g.Target() != nullptr; }, 20));
+    g.Run(1.5f, [&] {
+        if (auto* bot = g.Target()) g.AimAt(*bot);
+    });
+    g.input().Press("<Keyboard>/leftCtrl");
+    WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.vsync = false;
+    options.frames = 40;
+    options.fixedFrameTime = 1.0f / 60.0f;
+    options.screenshotPath = folder / "turret.png";
+    ASSERT_EQ(RunWindowed(g.world.world(), options), 0);
+    auto image = Texture::Load(options.screenshotPath);
+    ASSERT_TRUE(image);
+    int tracer = 0;
+    for (const Color32& p : image->pixels())
+        tracer += p.r > 230 && p.g > 170 && p.b < 150 && p.r > p.b + 100;
+    EXPECT_GT(tracer, 20) << "the guns' tracers show";
+    if (const char* out = std::getenv("KORVANE_SHOT_OUT"))
+        std::filesystem::copy_file(options.screenshotPath, out,
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+} // namespace
