@@ -1,5 +1,7 @@
 #include "interface/controls/RaycastPanel.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "world/triggers/RaycastInteractionTarget.h"
