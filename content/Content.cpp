@@ -13,7 +13,9 @@
 #include "content/Level.h"
 #include "content/LevelMechanisms.h"
 #include "content/Player.h"
+#include "content/ReviewPrompt.h"
 #include "content/Skins.h"
+#include "content/TouchControls.h"
 #include "content/Weapons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -128,6 +130,8 @@ void BuildGameScene() {
     BuildDarkCanvas();
     BuildAdBreak();
     BuildRewardOffers();
+    OfferReviewOnDelivery();
+    if (TouchControlsWanted()) BuildTouchControls();
 }
 
 // The look shared by every view of the game: sky and ambient light.
