@@ -129,6 +129,41 @@ TEST_F(TouchFixture, TheLookPadShapesEachMoveByItsCurve) {
     }
 }
 
+TEST_F(TouchFixture, WithItsOwnPointerActionsTheStickFollowsTheMouseAndIgnoresTheInterfacesPointers) {
+    InputAction axis("Axis", InputActionType::Value, "<Gamepad>/leftStick/y");
+    axis.Enable();
+    auto& stick = Handle<OnScreen1dStick>("<Gamepad>/leftStick/y");
+    stick.m_UseIsolatedInputActions = true;
+    world.Frames(1);
+    const Vector2 from = ScreenOf(stick);
+
+    Drag(from, {Vector2(0, 40)}); // the interface's pointer: not listened to
+    world.Frames(1);
+    EXPECT_EQ(axis.ReadValue<float>(), 0.0f);
+    Lift(from + Vector2(0, 40));
+
+    world.input().MouseMove(from + Vector2(0, 300)); // a press elsewhere is not the stick's
+    world.Frames(1);
+    world.input().Press("<Mouse>/leftButton");
+    world.Frames(1);
+    world.input().MouseMove(from + Vector2(0, 380));
+    world.Frames(2);
+    EXPECT_EQ(axis.ReadValue<float>(), 0.0f);
+    world.input().Release("<Mouse>/leftButton");
+    world.Frames(1);
+
+    world.input().MouseMove(from);
+    world.Frames(1);
+    world.input().Press("<Mouse>/leftButton");
+    world.Frames(1);
+    world.input().MouseMove(from + Vector2(0, 80));
+    world.Frames(2);
+    EXPECT_NEAR(axis.ReadValue<float>(), 50, 0.01f);
+    world.input().Release("<Mouse>/leftButton");
+    world.Frames(2);
+    EXPECT_EQ(axis.ReadValue<float>(), 0.0f);
+}
+
 TEST_F(TouchFixture, ControlsOutsideACanvasLogTheirErrorAndIgnorePointers) {
     struct Case {
         const char* error;
