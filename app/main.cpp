@@ -4,6 +4,7 @@
 #include "content/Content.h"
 #include "content/Startup.h"
 #include "content/WindowPlay.h"
+#include "content/TouchControls.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -42,6 +43,7 @@ struct Options {
     std::optional<std::string> dataDir;
     std::optional<uint32_t> seed;
     engine::WindowOptions window;
+    bool touch = false;
 };
 
 const char* kUsage = R"(usage: korvane [options]
@@ -49,6 +51,7 @@ const char* kUsage = R"(usage: korvane [options]
   (no option)          play in a window; Escape asks whether to quit
   --windowed WxH       window size in pixels (default 1280x720)
   --fullscreen         fill the screen
+  --touch              show the touch controls (stick, look pad, buttons) on screen
   --screenshot PATH    with --frames N: write a PNG of frame N to PATH and exit
   --frames N           run N frames of 1/60 s in the window, then exit
   --headless           run without a window, as fast as the machine allows
@@ -100,6 +103,8 @@ std::optional<Options> Parse(int argc, char** argv) {
         };
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--touch") {
+            options.touch = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--probe-window") {
@@ -247,6 +252,7 @@ int main(int argc, char** argv) {
     if (options->probeWindow) return engine::ProbeWindow() ? 0 : 1;
     if (options->dataDir) engine::Paths::SetPersistentDataPath(*options->dataDir);
     engine::Random::InitState(options->seed ? *options->seed : static_cast<uint32_t>(std::time(nullptr)));
+    content::SetTouchControls(options->touch);
     if (options->headless) return RunHeadless(*options);
     return RunInWindow(*options);
 }

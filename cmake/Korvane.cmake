@@ -15,6 +15,18 @@ function(korvane_library target)
   endif()
 endfunction()
 
+# korvane_link_character_rescan(<target>)
+# The locomotion objects name the leg implants' types (the hover reads the worn implant's
+# numbers), which the equipment library after them on a link line defines; without
+# optimisation a program that pulls both in must scan the two again. Every program that may
+# link the character calls this.
+function(korvane_link_character_rescan target)
+  if(TARGET korvane_character_locomotion AND TARGET korvane_character_equipment)
+    target_link_libraries(${target} PRIVATE
+      "$<LINK_GROUP:RESCAN,korvane_character_locomotion,korvane_character_equipment>")
+  endif()
+endfunction()
+
 # korvane_tests(<label> [DEPS ...])
 # One test program per folder of tests/, labelled after the folder with dots
 # (tests/engine/core -> engine.core).
@@ -28,6 +40,7 @@ function(korvane_tests label)
   endif()
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE test_support ${A_DEPS} GTest::gtest GTest::gtest_main)
+  korvane_link_character_rescan(${exe})
   gtest_discover_tests(${exe}
     PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 120

@@ -15,9 +15,11 @@
 #include "content/Level.h"
 #include "content/LevelMechanisms.h"
 #include "content/Player.h"
+#include "content/ReviewPrompt.h"
 #include "content/Skins.h"
 #include "content/Traps.h"
 #include "content/Turret.h"
+#include "content/TouchControls.h"
 #include "content/Weapons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -136,6 +138,8 @@ void BuildGameScene() {
     BuildDarkCanvas();
     BuildAdBreak();
     BuildRewardOffers();
+    OfferReviewOnDelivery();
+    if (TouchControlsWanted()) BuildTouchControls();
 }
 
 // The look shared by every view of the game: sky and ambient light.

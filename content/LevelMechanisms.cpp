@@ -24,6 +24,7 @@
 #include "foundation/boot/SaveDestroy.h"
 #include "foundation/input/GameControls.h"
 #include "foundation/input/InputProvider.h"
+#include "interface/controls/RaycastPanel.h"
 #include "world/triggers/AbstractCharacterTrigger.h"
 #include "world/triggers/ConsumeTrigger.h"
 #include "world/triggers/RaycastInteractionTarget.h"
@@ -84,24 +85,6 @@ GameObject& Volume(Transform& parent, std::string_view name, const Vector3& cent
     box.SetTrigger(true);
     return object;
 }
-
-// Clicking (or tapping) an object on screen uses the interaction point it carries.
-class ClickToInteract : public Component {
-public:
-    void Update() override {
-        if (!InputProvider::HasGameControls()) return;
-        GameControls::PlayerActions player = InputProvider::GameControls().Player();
-        if (!player.Click().WasPerformedThisFrame()) return;
-        Camera* camera = Camera::main();
-        if (!camera) return;
-        RaycastHit hit;
-        const Ray ray = camera->ScreenPointToRay(player.Position().ReadValue<Vector2>());
-        // The player's own body never stands in the way of what it clicks.
-        const int mask = ~LayerMask::Of({kPlayerLayer, kBoneLayer}).value;
-        if (!Physics::Raycast(ray, hit, 100, mask, QueryTriggerInteraction::Ignore)) return;
-        if (auto* target = hit.collider->GetComponentInParent<RaycastInteractionTarget>()) target->Activate();
-    }
-};
 
 // The gate of the nook: it sinks into the ground the first time the delivery task completes.
 // A completion replayed at start (the task was done in an earlier run) opens it at once, and
@@ -365,7 +348,11 @@ void BuildLevelMechanisms() {
     SetUpPlayAreaLayers();
     const Colours colours;
     GameObject& root = GameObject::Create("LevelMechanisms");
-    root.AddComponent<ClickToInteract>();
+    // Clicking (or tapping) an object on screen uses the interaction point it carries; the
+    // player's own body never stands in the way of what it clicks.
+    auto& taps = root.AddComponent<RaycastPanel>();
+    taps._raycastDistance = 100;
+    taps._layerMask = LayerMask(~LayerMask::Of({kPlayerLayer, kBoneLayer}).value);
     Transform& t = root.transform();
 
     GameObject& hudObject = CreateUIObject("MechanismsHud");

@@ -1,6 +1,7 @@
 #include "interface/controls/UIDefaultControls.h"
 
 #include "engine/core/GameObject.h"
+#include "interface/controls/WarnOnce.h"
 
 using namespace engine;
 
@@ -9,5 +10,8 @@ void UIDefaultControls::Awake() {
 }
 
 void UIDefaultControls::SetEnabled(bool enabled) {
-    if (UIDefaultControls* controls = Instance()) controls->gameObject().SetActive(enabled);
+    UIDefaultControls* controls = Instance();
+    if (!controls)
+        return WarnOnce(_warned, "UIDefaultControls.SetEnabled: the scene has no default controls");
+    controls->gameObject().SetActive(enabled);
 }

@@ -10,11 +10,12 @@ class UIDefaultControls : public engine::Component {
 public:
     static UIDefaultControls* Instance() { return _instance.get(); }
 
-    // Switches the controls' object; nothing happens without an instance.
+    // Switches the controls' object; warns once and does nothing without an instance.
     static void SetEnabled(bool enabled);
 
     void Awake() override;
 
 private:
     static inline engine::SingleInstance<UIDefaultControls> _instance;
+    static inline engine::Static<bool> _warned{false};
 };

@@ -42,6 +42,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 #include "weapons/projectiles/Explosible.h"
+#include "world/zones/AvailableZoneDetectorKinds.h"
 
 #include <filesystem>
 #include <fstream>
@@ -278,12 +279,14 @@ public:
             Transform* root = t;
             bool barrel = false;
             for (Transform* up = t; up; up = up->parent()) {
-                barrel = barrel || up->GetComponent<Explosible>();
+                barrel = barrel || up->GetComponent<Explosible>() ||
+                         up->GetComponent<AvailableZoneDetectorDestroy>();
                 root = up;
             }
             // The bot crowd comes and goes on its own: its bots, their ragdolled hips and their
             // debris are not the player's; nor are the copies pools make (the blasts, their
-            // effects: the free lists are checked above) or the barrels the blasts set off.
+            // effects: the free lists are checked above), the barrels the blasts set off or the
+            // loose props the play area removes once a blast flings them out of it.
             if (root->gameObject().name() == "[Prototypes]" || root->GetComponent<Bots::BotBehaviour>() ||
                 root->GetComponent<Bots::BotRagdollPart>() || root->GetComponent<BotTreyPart>() ||
                 pools.IsPooled(root->gameObject()) || barrel)

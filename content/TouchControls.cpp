@@ -1,0 +1,180 @@
+#include "content/TouchControls.h"
+
+#include "engine/core/AnimationCurve.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Static.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/OnScreenStick.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "interface/controls/ButtonPress.h"
+#include "interface/controls/Controls.h"
+#include "interface/controls/ExitButton.h"
+#include "interface/controls/HitButtonSettings.h"
+#include "interface/controls/InputLock.h"
+#include "interface/controls/OnScreen1dStick.h"
+#include "interface/controls/OnScreenTrackpad.h"
+#include "interface/controls/RedirectTouch.h"
+#include "interface/controls/ScrollUI.h"
+#include "interface/controls/UIDefaultControls.h"
+
+#include <string_view>
+
+namespace content {
+
+using namespace engine;
+
+namespace {
+
+Static<bool> touchWanted{false};
+
+const Color kBase{1, 1, 1, 0.16f};
+const Color kKnob{1, 1, 1, 0.55f};
+const Color kButton{0.1f, 0.12f, 0.16f, 0.6f};
+const Color kCaption{1, 1, 1, 0.95f};
+
+GameObject& Place(std::string_view name, Transform& parent, Vector2 anchor, Vector2 position, Vector2 size) {
+    GameObject& object = CreateUIObject(name, &parent);
+    RectTransform& rect = GetRectTransform(object);
+    rect.SetAnchors(anchor, anchor);
+    rect.SetAnchoredPosition(position);
+    rect.SetSizeDelta(size);
+    return object;
+}
+
+Image& Paint(GameObject& object, Color color, bool takesPointers = true) {
+    auto& image = object.AddComponent<Image>();
+    image.color = color;
+    image.raycastTarget = takesPointers;
+    return image;
+}
+
+Text& Caption(GameObject& button, std::string_view text, float size) {
+    GameObject& label = CreateUIObject("Caption", &button.transform());
+    RectTransform& rect = GetRectTransform(label);
+    rect.SetAnchors(Vector2(0, 0), Vector2(1, 1));
+    rect.SetSizeDelta(Vector2());
+    auto& caption = label.AddComponent<Text>();
+    caption.SetText(text);
+    caption.fontSize = size;
+    caption.color = kCaption;
+    caption.alignment = TextAnchor::MiddleCenter;
+    caption.raycastTarget = false;
+    return caption;
+}
+
+// A round-cornerless square button that holds `control` while a finger is on it.
+GameObject& Button(std::string_view name, Transform& parent, Vector2 position, float size,
+                   std::string_view caption, std::string_view control) {
+    GameObject& button = Place(name, parent, Vector2(1, 0), position, Vector2(size, size));
+    Paint(button, kButton);
+    Caption(button, caption, size * 0.22f);
+    button.AddComponent<OnScreenButton>().SetControlPath(std::string(control));
+    button.AddComponent<ScaleOnPress>();
+    return button;
+}
+
+void BuildMoveStick(Transform& controls) {
+    GameObject& base = Place("MoveStick", controls, Vector2(0, 0), Vector2(280, 420), Vector2(240, 240));
+    Paint(base, kBase, false);
+    GameObject& knob = Place("MoveKnob", base.transform(), Vector2(0.5f, 0.5f), Vector2(), Vector2(110, 110));
+    Paint(knob, kKnob);
+    auto& stick = knob.AddComponent<OnScreenStick>();
+    stick.movementRange = 90;
+    stick.SetControlPath("<Gamepad>/leftStick");
+}
+
+// The right half of the screen turns the camera; the dot shows the last stroke.
+void BuildLookPad(Transform& controls) {
+    GameObject& area = CreateUIObject("LookPad", &controls);
+    RectTransform& rect = GetRectTransform(area);
+    rect.SetAnchors(Vector2(0.5f, 0), Vector2(1, 1));
+    rect.SetSizeDelta(Vector2());
+    Paint(area, Color(1, 1, 1, 0.03f));
+    GameObject& dot = Place("LookDot", area.transform(), Vector2(0.5f, 0.5f), Vector2(), Vector2(36, 36));
+    Paint(dot, Color(1, 1, 1, 0.25f), false);
+    auto& pad = dot.AddComponent<OnScreenTrackpad>();
+    pad._curve = AnimationCurve::Linear(0, 0, 1, 1);
+    pad.SetControlPath("<VirtualMouse>/delta");
+    auto& redirect = area.AddComponent<RedirectTouch>();
+    redirect.IPointerDownTargetO = Ref<Component>(&pad);
+    redirect.IPointerUpTargetO = Ref<Component>(&pad);
+    redirect.IDragTargetO = Ref<Component>(&pad);
+}
+
+void BuildButtons(Transform& controls) {
+    GameObject& jump =
+        Button("JumpButton", controls, Vector2(-170, 170), 190, "Jump", "<Gamepad>/buttonSouth");
+    jump.AddComponent<JumpButton>();
+    jump.AddComponent<ButtonPress>();
+
+    GameObject& hit = Button("HitButton", controls, Vector2(-390, 130), 150, "Hit", "<Gamepad>/buttonWest");
+    GameObject& alt =
+        Button("AltHitButton", controls, Vector2(-390, 300), 110, "Alt", "<Gamepad>/buttonNorth");
+    auto& face = hit.AddComponent<Korvane::HitButtonSettings>();
+    face._image = Ref<Image>(hit.GetComponent<Image>());
+    face._text = Ref<Text>(hit.GetComponentInChildren<Text>());
+    face._optionalButton = Ref<GameObject>(&alt);
+    face._optionalButtonImage = Ref<Image>(alt.GetComponent<Image>());
+    face._optionalButtonText = Ref<Text>(alt.GetComponentInChildren<Text>());
+    alt.SetActive(false);
+
+    Button("UltimateButton", controls, Vector2(-170, 400), 130, "Ultimate", "<Keyboard>/q");
+    Button("RagdollButton", controls, Vector2(-560, 110), 110, "Ragdoll", "<Keyboard>/z");
+    Button("BuildButton", controls, Vector2(-100, 620), 110, "Build", "<Keyboard>/f");
+}
+
+} // namespace
+
+void SetTouchControls(bool wanted) {
+    touchWanted = wanted;
+}
+
+bool TouchControlsWanted() {
+    return touchWanted.get();
+}
+
+void BuildTouchControls() {
+    GameObject& root = CreateUIObject("TouchControls");
+    root.AddComponent<Canvas>().sortingOrder = 20;
+    auto& scaler = root.AddComponent<CanvasScaler>();
+    scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler.referenceResolution = Vector2(2400, 1080);
+    scaler.matchWidthOrHeight = 1;
+
+    // What the control hand-over hides: everything a finger plays the character with.
+    GameObject& controls = CreateUIObject("DefaultControls", &root.transform());
+    RectTransform& rect = GetRectTransform(controls);
+    rect.SetAnchors(Vector2(0, 0), Vector2(1, 1));
+    rect.SetSizeDelta(Vector2());
+    controls.AddComponent<UIDefaultControls>();
+    BuildLookPad(controls.transform());
+    BuildMoveStick(controls.transform());
+    BuildButtons(controls.transform());
+
+    // Shown by the titan while it stands, and by the tool gun while it holds a link.
+    GameObject& exit =
+        Button("ExitButton", root.transform(), Vector2(-100, 940), 120, "Exit", "<Keyboard>/j");
+    exit.AddComponent<ExitButton>();
+    GameObject& scroll =
+        Place("ScrollControl", root.transform(), Vector2(1, 0.5f), Vector2(-560, 60), Vector2(90, 300));
+    Paint(scroll, kBase, false);
+    GameObject& knob =
+        Place("ScrollKnob", scroll.transform(), Vector2(0.5f, 0.5f), Vector2(), Vector2(90, 90));
+    Paint(knob, kKnob);
+    auto& reach = knob.AddComponent<OnScreen1dStick>();
+    reach.m_MovementRange = 100;
+    reach.SetControlPath("<Gamepad>/rightStick/y");
+    scroll.AddComponent<ScrollUI>();
+
+    // Swallows every touch while a lock is held (a popup, a cut-scene).
+    GameObject& blocker = CreateUIObject("InputBlocker", &root.transform());
+    RectTransform& cover = GetRectTransform(blocker);
+    cover.SetAnchors(Vector2(0, 0), Vector2(1, 1));
+    cover.SetSizeDelta(Vector2());
+    Paint(blocker, Color(0, 0, 0, 0.001f));
+    blocker.AddComponent<InputLockObject>();
+}
+
+} // namespace content
