@@ -7,8 +7,6 @@
 #include "interface/popup/RateCollector.h"
 #include "interface/popup/TweenShowHideScale.h"
 
-#include <memory>
-
 namespace Korvane {
 
 void InAppReviewManager::Awake() {
@@ -33,13 +31,18 @@ void InAppReviewManager::ShowReview() {
     if (RateCollector* collector = _rateCollector.get()) collector->SayThanks();
 }
 
+// The answers land in members through a weak handle (one may come after the prompt is gone);
+// the waits test them through `this`, which the routine cannot outlive.
 Routine InAppReviewManager::RequestTicket() {
     Log::Info("Request review");
-    auto answer = std::make_shared<std::optional<ReviewTicketResult>>();
-    _reviewManager->RequestReviewTicket([answer](const ReviewTicketResult& result) { *answer = result; });
-    co_await Until([answer] { return answer->has_value(); });
-    if ((*answer)->ticket && (*answer)->error.empty()) {
-        _playReviewInfo = (*answer)->ticket;
+    _ticketAnswer.reset();
+    Ref<InAppReviewManager> self(this);
+    _reviewManager->RequestReviewTicket([self](const ReviewTicketResult& result) {
+        if (InAppReviewManager* manager = self.get()) manager->_ticketAnswer = result;
+    });
+    co_await Until([this] { return _ticketAnswer.has_value(); });
+    if (_ticketAnswer->ticket && _ticketAnswer->error.empty()) {
+        _playReviewInfo = _ticketAnswer->ticket;
         _isReviewLoaded = true;
     }
 }
@@ -48,10 +51,12 @@ Routine InAppReviewManager::LaunchFlow() {
     // Stored first: a flow that fails still counts as shown, so it is never asked again.
     Prefs::SetInt(kReviewKey, 1);
     Prefs::Save();
-    const ReviewTicket ticket = *_playReviewInfo;
-    auto done = std::make_shared<bool>(false);
-    _reviewManager->LaunchReview(ticket, [done](const ReviewLaunchResult&) { *done = true; });
-    co_await Until([done] { return *done; });
+    _launchDone = false;
+    Ref<InAppReviewManager> self(this);
+    _reviewManager->LaunchReview(*_playReviewInfo, [self](const ReviewLaunchResult&) {
+        if (InAppReviewManager* manager = self.get()) manager->_launchDone = true;
+    });
+    co_await Until([this] { return _launchDone; });
     _playReviewInfo.reset();
     _isReviewLoaded = false;
 }

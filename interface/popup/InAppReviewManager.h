@@ -42,6 +42,8 @@ private:
     bool _isReviewLoaded = false;
     engine::ReviewService* _reviewManager = nullptr;
     std::optional<engine::ReviewTicket> _playReviewInfo;
+    std::optional<engine::ReviewTicketResult> _ticketAnswer;
+    bool _launchDone = false;
 };
 
 } // namespace Korvane

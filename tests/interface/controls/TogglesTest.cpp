@@ -46,10 +46,11 @@ TEST(InputLock, TheBlockerShowsWhileAnyLockIsHeldAndTheCountOutlivesIt) {
 
     // A lock held while the blocker is replaced: the newcomer wakes shown and the old one goes.
     b.SetActive(true);
+    Ref<GameObject> older(&blocker);
     GameObject& newer = CreateUIObject("Blocker2");
     newer.AddComponent<InputLockObject>();
     world.Frames(1);
-    EXPECT_TRUE(blocker.IsDestroyed());
+    EXPECT_FALSE(older) << "the older blocker is gone";
     EXPECT_TRUE(newer.activeSelf());
     EXPECT_EQ(InputLockObject::Instance(), newer.GetComponent<InputLockObject>());
     b.SetActive(false);
