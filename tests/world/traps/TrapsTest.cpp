@@ -103,6 +103,19 @@ TEST(TrapSaw, IgnoresContactsWithoutHealthOrABot) {
     EXPECT_TRUE(VectorNear(prop.velocity(), Vector3::zero, 1e-4f));
 }
 
+TEST(TrapSaw, LeavesACharacterWithoutHitPointsAlone) {
+    GameSession g;
+    g.Boot();
+    GameObject& object = g.world.Create("TestSaw");
+    auto& saw = object.AddComponent<TrapSaw>();
+    saw._damage = 5;
+    Object::Destroy(g.health);
+    g.Run(0.1f);
+    ASSERT_EQ(g.character->GetComponentInParent<Health>(), nullptr);
+    saw.OnTriggerEnter(*g.character->GetComponent<Collider>());
+    EXPECT_FLOAT_EQ(saw.delay, 0) << "no bot, no closure";
+}
+
 TEST(TrapBulava, SwingsTowardsThirtyTurnsBackAtFortyFiveAndAgainAtOneThirtyFive) {
     TestWorld w;
     GameObject& object = w.Create("Mace");
