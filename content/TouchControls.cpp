@@ -8,6 +8,7 @@
 #include "engine/ui/OnScreenStick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "interface/controls/BTSButton.h"
 #include "interface/controls/ButtonPress.h"
 #include "interface/controls/Controls.h"
 #include "interface/controls/ExitButton.h"
@@ -123,6 +124,12 @@ void BuildButtons(Transform& controls) {
     Button("UltimateButton", controls, Vector2(-170, 400), 130, "Ultimate", "<Keyboard>/q");
     Button("RagdollButton", controls, Vector2(-560, 110), 110, "Ragdoll", "<Keyboard>/z");
     Button("BuildButton", controls, Vector2(-100, 620), 110, "Build", "<Keyboard>/f");
+    // Enters build mode with its camera; Build above places the piece chosen there.
+    GameObject& buildMode = Place("BuildModeButton", controls, Vector2(1, 0), Vector2(-100, 760), Vector2(110, 110));
+    Paint(buildMode, kButton);
+    Caption(buildMode, "Build mode", 110 * 0.18f);
+    buildMode.AddComponent<BTSButton>();
+    buildMode.AddComponent<ScaleOnPress>();
 }
 
 } // namespace

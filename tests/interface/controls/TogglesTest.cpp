@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "foundation/objects/Signals.h"
 #include "interface/controls/AttackOptionEnabler.h"
+#include "interface/controls/BTSButton.h"
 #include "interface/controls/ExitButton.h"
 #include "interface/controls/HitButtonSettings.h"
 #include "interface/controls/InputLock.h"
@@ -15,6 +16,7 @@
 #include "interface/controls/ScrollUI.h"
 #include "interface/controls/UIDefaultControls.h"
 #include "tests/support/TestWorld.h"
+#include "world/building/BTS_Controller.h"
 #include "world/triggers/RaycastInteractionTarget.h"
 
 #include <functional>
@@ -221,6 +223,31 @@ TEST(RaycastPanel, ATapActivatesTheInteractionTargetUnderIt) {
         world.Frames(1);
         EXPECT_EQ(used, c.used);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Build mode as the button sees it: a controller that notes camera entries.
+class NotingBuildMode : public Korvane::Building::BTS_Controller {
+public:
+    int cameraEntries = 0;
+    void Awake() override { _instance.KeepLast(*this); }
+    void EnableWIthCamera() override { ++cameraEntries; }
+    void SetObject(const engine::Template*) override {}
+    void Exit() override {}
+};
+
+TEST(BTSButtonTest, ATapEntersBuildModeWithItsCameraAndNothingHappensWithoutBuildMode) {
+    engine::testing::TestWorld world;
+    GameObject& button = engine::CreateUIObject("BuildMode");
+    auto& tap = button.AddComponent<BTSButton>();
+    engine::PointerEventData click;
+    tap.OnPointerClick(click); // no build mode in the scene: nothing to do
+    auto& mode = world.Create("BuildMode").AddComponent<NotingBuildMode>();
+    tap.OnPointerClick(click);
+    EXPECT_EQ(mode.cameraEntries, 1);
 }
 
 } // namespace
