@@ -12,6 +12,7 @@
 #include "content/Legs.h"
 #include "content/Launchers.h"
 #include "content/Level.h"
+#include "content/Mech.h"
 #include "content/LevelMechanisms.h"
 #include "content/Player.h"
 #include "content/Skins.h"
@@ -123,6 +124,7 @@ void BuildGameScene() {
     GameObject& player = BuildPlayer();
     BuildLevelMechanisms();
     BuildBots();
+    BuildMech();
     BuildHud(player);
     BuildPicker();
     BuildPopup();
