@@ -1,6 +1,6 @@
 #include "actors/bots/BotBehaviour.h"
 
-#include "actors/bots/BotAggression.h"
+#include "actors/bots/combat/BotAggression.h"
 #include "actors/bots/BotBehaviourStates.h"
 #include "actors/bots/BotExploder.h"
 #include "actors/bots/BotHealth.h"
