@@ -24,11 +24,20 @@ namespace {
 constexpr int kPlayAreaLayer = 4;
 } // namespace
 
-void BotAggression::Awake() {
+const BotAggression::Operations BotAggression::kOperations{
+    [](BotAggression& self) { self.Fire(); },
+    [](const BotAggression& self) { return self.Rate(); },
+    [](BotAggression& self) { self.Wake(); },
+    [](BotAggression& self) { self.Disabled(); },
+};
+
+BotAggression::BotAggression() : _operations(&kOperations) {}
+
+void BotAggression::Wake() {
     _botHealth = Ref<BotHealth>(GetComponent<BotHealth>());
 }
 
-void BotAggression::OnDisable() {
+void BotAggression::Disabled() {
     // A named call outlives its owner's despawn: a pooled or broken-up bot must not fire
     // the shot it charged, nor come back from the pool with a charge half done.
     CancelInvoke("Shoot");
@@ -36,7 +45,7 @@ void BotAggression::OnDisable() {
     _prepareGunTime = 0;
 }
 
-float BotAggression::ChargeRate() const {
+float BotAggression::Rate() const {
     BotWeapons* weapons = _weapon.get();
     if (!weapons) return 1;
     switch (weapons->Type) {
@@ -54,7 +63,7 @@ int BotAggression::ScaledDamage(float scale, int base) {
     return static_cast<int>(std::nearbyint(scale * static_cast<float>(base)));
 }
 
-void BotAggression::Shoot() {
+void BotAggression::Fire() {
     _isShootPrepared = false;
     Transform* target = Target.get();
     if (!target) return;

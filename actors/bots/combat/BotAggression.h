@@ -21,8 +21,7 @@ class BotWeapons;
 
 // A bot that fights back: it holds a target, charges a shot at its weapon's rate and fires
 // it half a second after the charge completes. The brain (which does not link the guns)
-// sets the target and drives the charge through this header: the charge is inline and the
-// shot is reached through the vtable.
+// sets the target and drives the charge through this header alone: the charge is inline.
 class BotAggression : public Behaviour {
 public:
     static constexpr float kShootDelay = 0.5f;
@@ -64,17 +63,35 @@ public:
         Invoke("Shoot", kShootDelay, [this] { Shoot(); });
     }
 
+    BotAggression();
+
     // Fires the charged shot at the target.
-    virtual void Shoot();
+    void Shoot() { _operations->shoot(*this); }
     // How much faster than one charge per second this bot's weapon charges.
-    virtual float ChargeRate() const;
+    float ChargeRate() const { return _operations->chargeRate(*this); }
     // Damage `base` scaled by AdditiveDamage, rounded half to even.
     static int ScaledDamage(float scale, int base);
 
-    void Awake() override;
-    void OnDisable() override;
+    void Awake() override { _operations->awake(*this); }
+    void OnDisable() override { _operations->disabled(*this); }
 
 private:
+    // Every virtual step is defined here, so the type's identity is emitted wherever the
+    // brain looks the component up; the work is reached through a table the constructor
+    // (in the guns' library) sets.
+    struct Operations {
+        void (*shoot)(BotAggression&);
+        float (*chargeRate)(const BotAggression&);
+        void (*awake)(BotAggression&);
+        void (*disabled)(BotAggression&);
+    };
+    static const Operations kOperations;
+    const Operations* _operations;
+
+    void Fire();
+    float Rate() const;
+    void Wake();
+    void Disabled();
     void Javelin(const Vector3& target);
     void Grenade();
     void Tracer(const Vector3& target);
