@@ -77,11 +77,11 @@ void ArmBot(GameObject& root) {
         gun.transform().SetLocalPosition(Vector3(0, 0, look.size.z / 2));
         gun.transform().SetLocalScale(look.size);
         if (look.hitscan) {
-            // Only the muzzle feedback of these guns plays: the bot's shot is its own ray.
+            // Only the muzzle part of these guns' shot plays (their shot event): the bot's shot is
+            // its own ray. A muzzle feedback player would leave the bot for the scene's root.
             GameObject& muzzle = GameObject::Create("Muzzle", &hold.transform());
             auto& hitscan = muzzle.AddComponent<Korvane::AbstractHitscan>();
             hitscan.AimTransform = Ref<Transform>(&aim.transform());
-            hitscan._onShootFeedback = Ref<FeedbackPlayer>(&muzzle.AddComponent<FeedbackPlayer>());
             muzzle.transform().SetParent(&gun.transform(), true);
         }
         weapons._weapons.emplace_back(&gun);

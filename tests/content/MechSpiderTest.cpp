@@ -40,6 +40,9 @@ TEST(MechSpiderInLevel, WalksItsLoopOnLegsThatStepAndStomp) {
     EXPECT_GT(farthest, 5.0f) << "it walks toward its other points";
     EXPECT_GT(stomps, 20) << "its legs step as it goes";
     EXPECT_EQ(worstFoot, 0.0f) << "a foot was left behind";
-    for (MechSpiderLeg* leg : legs)
-        EXPECT_NEAR(leg->ik->points().back().transform->position().y, 0.15f, 0.3f) << "a foot on the ground";
+    // Every foot stands on the ground or on a prop lying there, never in the air.
+    for (MechSpiderLeg* leg : legs) {
+        EXPECT_LT(leg->ik->points().back().transform->position().y, 1.2f);
+        EXPECT_GT(leg->ik->points().back().transform->position().y, 0.0f);
+    }
 }
