@@ -12,6 +12,7 @@
 #include "actors/bots/BotRotation.h"
 #include "actors/bots/BotTreyPart.h"
 #include "actors/bots/PopulationController.h"
+#include "content/ArmedBots.h"
 #include "content/Humanoid.h"
 #include "content/HumanoidClips.h"
 #include "content/Layers.h"
@@ -50,6 +51,7 @@ struct BotLook {
 };
 
 constexpr BotLook kGrey{kBotGrey, 1.8f, Color(0.55f, 0.6f, 0.68f, 1), Color(0.2f, 0.22f, 0.26f, 1)};
+constexpr BotLook kArmed{kBotArmed, 1.7f, Color(0.62f, 0.24f, 0.2f, 1), Color(0.25f, 0.1f, 0.08f, 1)};
 constexpr BotLook kTeal{kBotTeal, 1.55f, Color(0.12f, 0.62f, 0.58f, 1), Color(0.06f, 0.25f, 0.24f, 1)};
 
 // The hover: the body rides 3 cm below its rest on a stiff, nearly critically damped spring.
@@ -229,6 +231,12 @@ void RegisterBots() {
     RegisterBot(kGrey, kBotGrey, false);
     RegisterBot(kTeal, kBotTeal, false);
     RegisterBot(kGrey, kBuildableBot, true);
+    RegisterArmedBotParts();
+    auto armedClips = std::make_shared<std::optional<HumanoidClips>>();
+    Template::Register(kBotArmed, [armedClips](GameObject& root) {
+        BuildBot(root, kArmed, armedClips);
+        ArmBot(root);
+    });
 }
 
 void BuildBots() {
@@ -251,7 +259,7 @@ void BuildBots() {
 
     auto& spawner = crowd.AddComponent<BotAutospawner>();
     spawner._minimumBots = BotLayout::kMinimumBots;
-    spawner.BotTemplates = {Template::Find(kBotGrey), Template::Find(kBotTeal)};
+    spawner.BotTemplates = {Template::Find(kBotGrey), Template::Find(kBotTeal), Template::Find(kBotArmed)};
     spawner._spawnPoints = spawnPoints;
 
     auto& population = crowd.AddComponent<PopulationController>();

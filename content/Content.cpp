@@ -13,6 +13,7 @@
 #include "content/Legs.h"
 #include "content/Launchers.h"
 #include "content/Level.h"
+#include "content/Mech.h"
 #include "content/LevelMechanisms.h"
 #include "content/Player.h"
 #include "content/ReviewPrompt.h"
@@ -131,6 +132,7 @@ void BuildGameScene() {
     BuildTraps();
     BuildTurret();
     BuildBots();
+    BuildMech();
     BuildHud(player);
     BuildPicker();
     BuildBuildingTool();

@@ -1,6 +1,6 @@
 #include "actors/bots/BotBehaviour.h"
 
-#include "actors/bots/BotAggression.h"
+#include "actors/bots/combat/BotAggression.h"
 #include "actors/bots/BotBehaviourStates.h"
 #include "actors/bots/BotExploder.h"
 #include "actors/bots/BotHealth.h"
@@ -240,7 +240,8 @@ void BotBehaviour::ReactToDamage(GameObject* source) {
     if (BotAggression* aggression = _aggression.get()) {
         auto* health = source->GetComponentInParent<Health>();
         if (!health) return;
-        aggression->Target = health->Center;
+        // An attacker without a marked centre is aimed at where its health sits.
+        aggression->Target = health->Center ? health->Center : Ref<Transform>(&health->transform());
         StateMachine.Enter<AgressionState>();
         return;
     }

@@ -3,9 +3,12 @@
 #include "actors/bots/AttentionPoints.h"
 #include "actors/bots/BotMovement.h"
 #include "actors/bots/BotRotation.h"
+#include "actors/bots/combat/BotAggression.h"
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/anim/Animator.h"
+#include "engine/physics/Rigidbody.h"
 #include "foundation/time/GlobalFreezer.h"
+#include "health/Health.h"
 
 namespace Korvane::Bots {
 
@@ -28,6 +31,47 @@ void BotBehaviour::WalkState::Run() {
 }
 
 void BotBehaviour::WalkState::RunFixed() {
+    Initializer.HoverProcessing();
+}
+
+// Fighting back: the charge is the aggression's own (its rate is the weapon's); this state
+// only keeps the bot standing, facing the target and charging every frame.
+
+void BotBehaviour::AgressionState::Enter() {
+    BotBehaviour& bot = Initializer;
+    if (AnimationPlayer* mixer = bot._animationMixer.get(); mixer && bot._onGroundState)
+        mixer->Play(bot._onGroundState, bot._onGroundMixer);
+    // The agent would turn the body along its path: the bot stands and turns by itself.
+    if (BotMovement* movement = bot._movement.get()) {
+        movement->StandStill();
+        movement->DeactivateNavigation();
+    }
+}
+
+void BotBehaviour::AgressionState::Run() {
+    BotBehaviour& bot = Initializer;
+    BotAggression* aggression = bot._aggression.get();
+    Transform* target = aggression ? aggression->Target.get() : nullptr;
+    Health* victim = target ? target->gameObject().GetComponentInParent<Health>() : nullptr;
+    if (!target || !target->gameObject().activeInHierarchy() || (victim && victim->IsDead)) {
+        if (aggression) aggression->Target = {};
+        bot.StateMachine.Enter<WalkState>();
+        return;
+    }
+    Vector3 toward = target->position() - bot.transform().position();
+    toward.y = 0;
+    if (toward.SqrMagnitude() > 1e-6f) {
+        Quaternion facing = Quaternion::RotateTowards(
+            bot.transform().rotation(), Quaternion::LookRotation(toward), kTurnSpeed * Time::deltaTime());
+        if (Rigidbody* body = bot._rigidbody.get())
+            body->MoveRotation(facing);
+        else
+            bot.transform().SetRotation(facing);
+    }
+    aggression->PrepareToShoot();
+}
+
+void BotBehaviour::AgressionState::RunFixed() {
     Initializer.HoverProcessing();
 }
 

@@ -41,9 +41,16 @@ public:
 };
 
 // Combat takes the bot over from here; until it does the bot keeps its last destination.
+// Fighting back: stands, faces its target and keeps charging shots at it; back to walking
+// once the target is gone or dead.
 class BotBehaviour::AgressionState final : public BotState {
 public:
+    // Degrees per second the bot turns toward its target.
+    static constexpr float kTurnSpeed = 360;
     using BotState::BotState;
+    void Enter() override;
+    void Run() override;
+    void RunFixed() override;
 };
 
 class BotBehaviour::RunawayState final : public BotState {
