@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/core/Static.h"
@@ -17,6 +18,9 @@ public:
     static void SetObjectS(const engine::Template* buildable);
     // Leaves build mode by disabling the instance.
     static void ExitS();
+
+    // After an object was placed, with the placed object's transform.
+    static inline engine::Static<engine::Event<engine::Transform&>> OnBuild;
 
     void SetObject(const engine::Template* buildable);
     void Exit();
