@@ -15,6 +15,7 @@
 #include "content/LevelMechanisms.h"
 #include "content/Player.h"
 #include "content/Skins.h"
+#include "content/ToolGun.h"
 #include "content/Weapons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -145,6 +146,7 @@ void RegisterAll() {
     RegisterSkins();
     RegisterLegs();
     RegisterWeapons();
+    RegisterToolGun();
     RegisterBots();
     RegisterLaunchers();
     Template::Register(kAppInitializer, BuildAppInitializer);
