@@ -44,7 +44,10 @@ void AddUltimates(GameObject& rig, CharacterController& character) {
     saw._impulse = 12;
     saw.ActivateDeactivateWith = Ref<Component>(&character);
     // The body stands braced through the three blasts: the idle, slowed to last past the third.
-    saw._ultAnim = ClipTransition(MakeHumanoidClips(kDefaultSkin.height).idle, 0.2f);
+    // The mixer's states point at their clip without owning it, and the mixer may outlive the
+    // saw at teardown: the clip is made once and kept for the run.
+    static const ClipPtr clip = MakeHumanoidClips(kDefaultSkin.height).idle;
+    saw._ultAnim = ClipTransition(clip, 0.2f);
     saw._ultAnim.speed = 0.45f;
     BuildTimeShrine(rig);
 }
