@@ -14,6 +14,7 @@
 #include "content/Level.h"
 #include "content/LevelMechanisms.h"
 #include "content/Player.h"
+#include "content/Sentries.h"
 #include "content/Skins.h"
 #include "content/ToolGun.h"
 #include "content/Weapons.h"
@@ -123,6 +124,7 @@ void BuildGameScene() {
     BuildLevel();
     GameObject& player = BuildPlayer();
     BuildLevelMechanisms();
+    BuildSentries();
     BuildBots();
     BuildHud(player);
     BuildPicker();
