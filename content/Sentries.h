@@ -17,7 +17,7 @@ struct SentriesLayout {
     static constexpr int kHitscanDamage = 8;
 };
 
-// The yard, its volume and the two sentries.
+// The yard, its volume and the two sentries, with the level's mechanisms (built after them).
 void BuildSentries();
 
 } // namespace content

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/LineRenderer.h"
 #include "foundation/input/InputProvider.h"
 #include "foundation/time/GlobalFreezer.h"
 #include "health/Health.h"
@@ -11,6 +12,7 @@
 #include "health/RagdollPart.h"
 #include "interface/controls/ScrollUI.h"
 #include "tests/weapons/WeaponsFixture.h"
+#include "world/building/BTS_Controller.h"
 
 #include <cmath>
 #include <limits>
@@ -261,6 +263,31 @@ TEST_F(ToolGunTest, ABoneLinksItsWholeRagdollWhoseOtherBonesAreNoObstacle) {
     EXPECT_FLOAT_EQ(gun->_linkedRange, 8) << "the other bone in the way is the ragdoll's own";
     gun->HitEnd();
     EXPECT_FALSE(near.isKinematic()) << "a bone is dynamic at release";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolGunTest, APlacedBuildingFlashesTheBeamTowardItWhileTheGunIsEnabled) {
+    GameObject& beam = world.Create("Beam", &gun->transform());
+    auto& line = beam.AddComponent<LineRenderer>();
+    gun->_lineRenderer = Ref<LineRenderer>(&line);
+    Transform& placed = world.Create("Placed").transform();
+    placed.SetPosition(Vector3(3, 1, 8));
+    Building::BTS_Controller::OnBuild->Invoke(placed);
+    world.Frames(2);
+    ASSERT_EQ(line.positionCount(), 6);
+    EXPECT_EQ(line.GetPosition(5), placed.position());
+    EXPECT_FALSE(line.enabled()) << "with nothing linked the line stays hidden; the effects show";
+
+    gun->gameObject().SetActive(false);
+    world.Frames(40);
+    placed.SetPosition(Vector3(-3, 1, 8));
+    Building::BTS_Controller::OnBuild->Invoke(placed);
+    gun->gameObject().SetActive(true);
+    world.Frames(2);
+    EXPECT_NE(line.GetPosition(5), placed.position()) << "a disabled gun does not listen";
 }
 
 } // namespace
