@@ -60,11 +60,12 @@ Task<> Ultimate::PlayUltimate(Ref<AnimationPlayer> mixer) {
     if (FeedbackPlayer* player = _ultPlayer.get()) player->Play();
     ClipPtr clip = _ultAnim.clip;
     mixer->Play(_ultAnim, 0);
-    co_await While([mixer, clip] {
+    for (;;) {
         AnimationPlayer* m = mixer.get();
         ClipState* state = m ? m->FindState(clip, 0) : nullptr;
-        return state && state->isPlaying() && state->normalizedTime() < 1;
-    });
+        if (!state || !state->isPlaying() || state->normalizedTime() >= 1) break;
+        co_await NextFrame{};
+    }
     if (FeedbackPlayer* player = _ultPlayer.get()) player->Stop();
 }
 
@@ -74,7 +75,8 @@ Task<> Ultimate::PlayUltimate() {
     if (!player) co_return;
     player->Play();
     Ref<FeedbackPlayer> watched = _ultPlayer;
-    co_await While([watched] { return watched && watched->isPlaying(); });
+    while (watched && watched->isPlaying())
+        co_await NextFrame{};
 }
 
 } // namespace Korvane
