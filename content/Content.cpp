@@ -21,6 +21,8 @@
 #include "content/Traps.h"
 #include "content/Turret.h"
 #include "content/TouchControls.h"
+#include "content/Sentries.h"
+#include "content/ToolGun.h"
 #include "content/Weapons.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -131,6 +133,7 @@ void BuildGameScene() {
     BuildLevelMechanisms();
     BuildTraps();
     BuildTurret();
+    BuildSentries();
     BuildBots();
     BuildMech();
     BuildHud(player);
@@ -158,6 +161,7 @@ void RegisterAll() {
     RegisterSkins();
     RegisterLegs();
     RegisterWeapons();
+    RegisterToolGun();
     RegisterBots();
     RegisterLaunchers();
     RegisterBuilding();

@@ -1,4 +1,5 @@
 #include "content/Hud.h"
+#include "content/Ultimates.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -98,6 +99,7 @@ void BuildHud(GameObject& playerRig) {
     energy.fillMethod = Image::FillMethod::Radial360;
     auto& indicator = root.AddComponent<Korvane::JumpEnergyIndicator>();
     indicator._image = Ref<Image>(&energy);
+    BuildUltimateButton(root.transform());
 }
 
 } // namespace content

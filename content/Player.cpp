@@ -27,6 +27,7 @@
 #include "content/Layers.h"
 #include "content/Level.h"
 #include "content/Skins.h"
+#include "content/Ultimates.h"
 #include "content/Weapons.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/InputAxisController.h"
@@ -320,6 +321,7 @@ GameObject& BuildPlayer() {
     BuildDeath(rig, health, ragdoll, character);
     BuildDamageFlash(rig, health, character);
     BuildFall(rig, character);
+    AddUltimates(rig, character);
     VirtualCameraBase& cameras = BuildCameraRig(character);
     FitCamerasToBody(camera, cameras, character, rig.transform());
     BuildLookPoint(camera);
