@@ -11,6 +11,7 @@
 #include "foundation/data/AnalyticsSender.h"
 #include "weapons/AbstractWeapon.h"
 #include "weapons/CharacterWeaponController.h"
+#include "weapons/ToolGun.h"
 #include "world/building/BTS_Controller.h"
 
 using namespace engine;
@@ -18,9 +19,8 @@ using namespace engine;
 namespace Korvane {
 
 namespace {
-// The game has no tool gun yet; once it has, its template is recognised here.
-bool IsToolGun(const GameObject&) {
-    return false;
+bool IsToolGun(const GameObject& prototype) {
+    return prototype.GetComponent<ToolGun>() != nullptr;
 }
 } // namespace
 

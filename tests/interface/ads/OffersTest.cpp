@@ -14,6 +14,7 @@
 #include "tests/character/PlayerRig.h"
 #include "weapons/AbstractWeapon.h"
 #include "weapons/CharacterWeaponController.h"
+#include "weapons/ToolGun.h"
 #include "world/building/BTS_Controller.h"
 #include "world/building/BuildingTool.h"
 
@@ -40,6 +41,10 @@ public:
 
 void BuildOfferWeapon(GameObject& root) {
     root.AddComponent<OfferWeapon>();
+}
+
+void BuildOfferToolGun(GameObject& root) {
+    root.AddComponent<ToolGun>();
 }
 
 // The player with a weapon slot, a locked weapon in the registry, and build mode.
@@ -82,6 +87,22 @@ TEST_F(OffersTest, TheRewardEffectUnlocksStoresEquipsAndLeavesBuildMode) {
     ASSERT_NE(analytics, nullptr);
     ASSERT_FALSE(analytics->Events().empty());
     EXPECT_EQ(analytics->Events().back().name, "weaponUnlocked_lockedGun");
+}
+
+TEST_F(OffersTest, ARewardedToolGunIsUnlockedButLeavesTheHandsAndBuildModeAlone) {
+    const Template& toolGun = Template::Register("OffersTest.ToolGun", BuildOfferToolGun);
+    WeaponData record;
+    record.ItemId = "offerToolGun";
+    record.ItemTemplate = &toolGun;
+    InventoryController::Instance()->ItemsData[record.ItemId] = &record;
+    buildMode->SetEnabled(true);
+    auto& unlocker = world.Create("Effect").AddComponent<WeaponUnlocker>();
+    unlocker._item = &toolGun;
+    unlocker.GetReward();
+    EXPECT_TRUE(record.IsAvailable());
+    EXPECT_TRUE(slot->made.empty()) << "the tool gun is not put in the hands";
+    EXPECT_TRUE(buildMode->enabled()) << "and build mode stays";
+    InventoryController::Instance()->ItemsData.erase(record.ItemId);
 }
 
 TEST_F(OffersTest, TheRewardedButtonGrantsThroughTheHubOnceEarned) {
