@@ -1,6 +1,7 @@
 #include "content/Ads.h"
 
 #include "content/Items.h"
+#include "content/UiParts.h"
 
 #include "character/inventory/InventoryController.h"
 #include "character/inventory/InventoryDB.h"
@@ -30,71 +31,13 @@
 namespace content {
 
 using namespace engine;
+using namespace ui;
 
 namespace {
 
 const Color kPanelColor{0.08f, 0.1f, 0.14f, 0.92f};
 const Color kAccent{0.98f, 0.72f, 0.2f, 1};
 const Color kButtonColor{0.22f, 0.5f, 0.86f, 1};
-
-GameObject& Canvas(std::string_view name, int order) {
-    GameObject& object = CreateUIObject(name);
-    object.AddComponent<engine::Canvas>().sortingOrder = order;
-    auto& scaler = object.AddComponent<CanvasScaler>();
-    scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler.referenceResolution = Vector2(1280, 720);
-    scaler.matchWidthOrHeight = 0.5f;
-    return object;
-}
-
-void Stretch(GameObject& object) {
-    RectTransform& rect = GetRectTransform(object);
-    rect.SetAnchors(Vector2::zero, Vector2::one);
-    rect.SetOffsetMin(Vector2::zero);
-    rect.SetOffsetMax(Vector2::zero);
-}
-
-// A box anchored at `anchor` of its parent, `size` canvas units, its pivot at the anchor.
-GameObject& Box(std::string_view name, Transform& parent, Vector2 anchor, Vector2 position, Vector2 size) {
-    GameObject& object = CreateUIObject(name, &parent);
-    RectTransform& rect = GetRectTransform(object);
-    rect.SetAnchors(anchor, anchor);
-    rect.SetPivot(anchor);
-    rect.SetAnchoredPosition(position);
-    rect.SetSizeDelta(size);
-    return object;
-}
-
-Image& Fill(GameObject& object, Color color, bool catchesPointer = false) {
-    auto& image = object.AddComponent<Image>();
-    image.color = color;
-    image.raycastTarget = catchesPointer;
-    return image;
-}
-
-Text& Label(GameObject& object, std::string_view text, float size, Color color = Color::white,
-            TextAnchor alignment = TextAnchor::MiddleCenter) {
-    auto& label = object.AddComponent<Text>();
-    label.SetText(text);
-    label.fontSize = size;
-    label.color = color;
-    label.alignment = alignment;
-    return label;
-}
-
-Button& MakeButton(GameObject& object, Color color) {
-    Image& image = Fill(object, color, true);
-    auto& button = object.AddComponent<Button>();
-    button.targetGraphic = Ref<Graphic>(&image);
-    return button;
-}
-
-// A label that fills its parent.
-Text& Caption(Transform& parent, std::string_view text, float size, Color color = Color::white) {
-    GameObject& object = CreateUIObject("Caption", &parent);
-    Stretch(object);
-    return Label(object, text, size, color);
-}
 
 // The records not available by default, weapons first. Read from the databases themselves:
 // the registry wakes only once the scene is built.
@@ -123,12 +66,12 @@ std::string NameOf(const Korvane::AbstractItemData& record) {
 void BuildRewardedOffer(Transform& parent, Korvane::AbstractItemData& item) {
     GameObject& offer = Box("RewardedOffer", parent, Vector2(1, 1), Vector2(-16, -16), Vector2(250, 58));
     offer.SetActive(false);
-    Fill(offer, kPanelColor);
+    Paint(offer, kPanelColor);
 
     GameObject& take = CreateUIObject("Take", &offer.transform());
     Stretch(take);
     Button& button = MakeButton(take, kButtonColor);
-    Caption(take.transform(), fmt::format("Watch an ad: unlock {}", NameOf(item)), 15);
+    FillText(take.transform(), fmt::format("Watch an ad: unlock {}", NameOf(item)), 15);
     auto& rewarded = take.AddComponent<RewardedButton>();
     rewarded.ItemId = item.ItemId;
     rewarded._button = Ref<Button>(&button);
@@ -141,13 +84,13 @@ void BuildRewardedOffer(Transform& parent, Korvane::AbstractItemData& item) {
 
     GameObject& unavailable = CreateUIObject("NoAdReady", &offer.transform());
     Stretch(unavailable);
-    Label(unavailable, "No ad ready yet", 15, Color(0.7f, 0.74f, 0.8f, 1));
+    Write(unavailable, "No ad ready yet", 15, Color(0.7f, 0.74f, 0.8f, 1));
 
     GameObject& waiting = CreateUIObject("Waiting", &offer.transform());
     Stretch(waiting);
     GameObject& labelObject = CreateUIObject("RewardTimer", &waiting.transform());
     Stretch(labelObject);
-    Text& text = Label(labelObject, "01:00", 18, kAccent);
+    Text& text = Write(labelObject, "01:00", 18, kAccent);
     auto& label = labelObject.AddComponent<Korvane::RewardTimer>();
     label._timerField = Ref<Text>(&text);
 
@@ -172,13 +115,13 @@ void BuildDelayedOffer(Transform& parent, Korvane::AbstractItemData& item) {
     nameRect.SetAnchors(Vector2(0, 0), Vector2(0.62f, 1));
     nameRect.SetOffsetMin(Vector2(10, 0));
     nameRect.SetOffsetMax(Vector2::zero);
-    Label(name, fmt::format("Free: {}", NameOf(item)), 14, Color::white, TextAnchor::MiddleLeft);
+    Write(name, fmt::format("Free: {}", NameOf(item)), 14, Color::white, TextAnchor::MiddleLeft);
     GameObject& countdown = CreateUIObject("Countdown", &offer.transform());
     RectTransform& countdownRect = GetRectTransform(countdown);
     countdownRect.SetAnchors(Vector2(0.62f, 0), Vector2(1, 1));
     countdownRect.SetOffsetMin(Vector2::zero);
     countdownRect.SetOffsetMax(Vector2(-10, 0));
-    Text& text = Label(countdown, "take it", 14, kAccent, TextAnchor::MiddleRight);
+    Text& text = Write(countdown, "take it", 14, kAccent, TextAnchor::MiddleRight);
     auto& timer = countdown.AddComponent<Korvane::GUITimer>();
     timer._textField = Ref<Text>(&text);
     timer._isUnscaled = true;
@@ -198,7 +141,7 @@ void BuildDelayedOffer(Transform& parent, Korvane::AbstractItemData& item) {
 } // namespace
 
 void BuildSimulatedAdView() {
-    GameObject& root = Canvas("SimulatedAd", 1000);
+    GameObject& root = OverlayCanvas("SimulatedAd", 1000);
     World::Current().DontDestroyOnLoad(root);
     auto& view = root.AddComponent<Korvane::SimulatedAdView>();
 
@@ -206,44 +149,44 @@ void BuildSimulatedAdView() {
     panel.SetActive(false);
     Stretch(panel);
     panel.AddComponent<PointerWhileShown>();
-    Fill(panel, Color(0.05f, 0.05f, 0.08f, 0.97f), true);
+    Paint(panel, Color(0.05f, 0.05f, 0.08f, 0.97f), true);
     GameObject& frame =
         Box("Frame", panel.transform(), Vector2(0.5f, 0.5f), Vector2::zero, Vector2(720, 400));
-    Fill(frame, Color(0.14f, 0.16f, 0.22f, 1));
+    Paint(frame, Color(0.14f, 0.16f, 0.22f, 1));
     GameObject& stripe = Box("Stripe", frame.transform(), Vector2(0.5f, 1), Vector2::zero, Vector2(720, 8));
-    Fill(stripe, kAccent);
+    Paint(stripe, kAccent);
 
     GameObject& title = Box("Title", frame.transform(), Vector2(0.5f, 1), Vector2(0, -40), Vector2(680, 60));
-    view._title = Ref<Text>(&Label(title, "SIMULATED ADVERTISEMENT", 40, kAccent));
+    view._title = Ref<Text>(&Write(title, "SIMULATED ADVERTISEMENT", 40, kAccent));
     GameObject& detail =
         Box("Detail", frame.transform(), Vector2(0.5f, 1), Vector2(0, -110), Vector2(680, 30));
-    view._detail = Ref<Text>(&Label(detail, "", 18, Color(0.75f, 0.78f, 0.85f, 1)));
+    view._detail = Ref<Text>(&Write(detail, "", 18, Color(0.75f, 0.78f, 0.85f, 1)));
     GameObject& note = Box("Note", frame.transform(), Vector2(0.5f, 0.5f), Vector2(0, 10), Vector2(640, 60));
-    Label(note, "No advertising network runs on the desktop: this panel stands in for one.", 18);
+    Write(note, "No advertising network runs on the desktop: this panel stands in for one.", 18);
     GameObject& countdown =
         Box("Countdown", frame.transform(), Vector2(0.5f, 0), Vector2(0, 110), Vector2(680, 34));
-    view._countdown = Ref<Text>(&Label(countdown, "", 22));
+    view._countdown = Ref<Text>(&Write(countdown, "", 22));
     GameObject& close = Box("Close", frame.transform(), Vector2(0.5f, 0), Vector2(0, 30), Vector2(200, 56));
     view._closeButton = Ref<Button>(&MakeButton(close, kButtonColor));
-    view._closeLabel = Ref<Text>(&Caption(close.transform(), "Close", 22));
+    view._closeLabel = Ref<Text>(&FillText(close.transform(), "Close", 22));
     view._panel = Ref<GameObject>(&panel);
 }
 
 void BuildAdBreak() {
     const AdBreakTimings& timings = Services::Current().config().adBreaks;
-    GameObject& root = Canvas("CoffeeBreak", 200);
+    GameObject& root = OverlayCanvas("CoffeeBreak", 200);
     root.SetActive(false);
     Stretch(root);
     GameObject& back = CreateUIObject("Back", &root.transform());
     Stretch(back);
-    Image& backdrop = Fill(back, Color::black, true);
+    Image& backdrop = Paint(back, Color::black, true);
     GameObject& box = Box("Box", root.transform(), Vector2(0.5f, 0.5f), Vector2::zero, Vector2(420, 170));
-    Fill(box, kPanelColor);
+    Paint(box, kPanelColor);
     GameObject& title = Box("Title", box.transform(), Vector2(0.5f, 1), Vector2(0, -24), Vector2(400, 44));
-    Label(title, "Ad break", 32, kAccent);
+    Write(title, "Ad break", 32, kAccent);
     GameObject& timerObject =
         Box("Timer", box.transform(), Vector2(0.5f, 0), Vector2(0, 30), Vector2(400, 60));
-    Text& timerText = Label(timerObject, "00:03", 44);
+    Text& timerText = Write(timerObject, "00:03", 44);
     auto& panel = root.AddComponent<Korvane::CoffeeBreak>();
     panel._delay = timings.panelSeconds;
     panel._timerText = Ref<Text>(&timerText);
@@ -264,7 +207,7 @@ void BuildRewardOffers() {
         Log::Info("Reward offers: every item is available, none is offered");
         return;
     }
-    GameObject& root = Canvas("RewardOffers", 20);
+    GameObject& root = OverlayCanvas("RewardOffers", 20);
     BuildRewardedOffer(root.transform(), *locked[0]);
     if (locked.size() > 1) BuildDelayedOffer(root.transform(), *locked[1]);
 }

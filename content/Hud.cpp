@@ -1,4 +1,6 @@
 #include "content/Hud.h"
+
+#include "content/UiParts.h"
 #include "content/Ultimates.h"
 
 #include "engine/core/GameObject.h"
@@ -14,6 +16,7 @@
 namespace content {
 
 using namespace engine;
+using namespace ui;
 
 namespace {
 
@@ -22,38 +25,11 @@ const Color kHealthColor{0.93f, 0.3f, 0.24f, 1};
 const Color kArmorColor{0.45f, 0.72f, 0.98f, 1};
 const Color kEnergyColor{0.98f, 0.72f, 0.2f, 0.9f};
 
-GameObject& Rect(std::string_view name, Transform& parent, Vector2 anchor, Vector2 position, Vector2 size) {
-    GameObject& object = CreateUIObject(name, &parent);
-    RectTransform& rect = GetRectTransform(object);
-    rect.SetAnchors(anchor, anchor);
-    rect.SetPivot(anchor);
-    rect.SetAnchoredPosition(position);
-    rect.SetSizeDelta(size);
-    return object;
-}
-
-Image& Paint(GameObject& object, Color color) {
-    auto& image = object.AddComponent<Image>();
-    image.color = color;
-    image.raycastTarget = false;
-    return image;
-}
-
-Text& Write(GameObject& object, std::string_view text, float size, Color color, TextAnchor alignment) {
-    auto& label = object.AddComponent<Text>();
-    label.SetText(text);
-    label.fontSize = size;
-    label.color = color;
-    label.alignment = alignment;
-    return label;
-}
-
 // A labelled number bound to a published value.
 void ValueRow(Transform& parent, std::string_view caption, Vector2 position, Component* source, Color color) {
-    GameObject& name = Rect("Caption", parent, Vector2(0, 0), position, Vector2(70, 22));
+    GameObject& name = Box("Caption", parent, Vector2(0, 0), position, Vector2(70, 22));
     Write(name, caption, 15, color, TextAnchor::MiddleLeft);
-    GameObject& valueObject =
-        Rect("Value", parent, Vector2(0, 0), position + Vector2(52, 0), Vector2(60, 22));
+    GameObject& valueObject = Box("Value", parent, Vector2(0, 0), position + Vector2(52, 0), Vector2(60, 22));
     valueObject.SetActive(false);
     Text& value = Write(valueObject, "0", 17, Color::white, TextAnchor::MiddleLeft);
     auto& drawer = valueObject.AddComponent<PublicValueDrawer>();
@@ -73,14 +49,14 @@ void BuildHud(GameObject& playerRig) {
     scaler.matchWidthOrHeight = 0.5f;
 
     auto* health = playerRig.GetComponent<Korvane::Health>();
-    GameObject& panel = Rect("Vitals", root.transform(), Vector2(0, 0), Vector2(16, 16), Vector2(260, 74));
+    GameObject& panel = Box("Vitals", root.transform(), Vector2(0, 0), Vector2(16, 16), Vector2(260, 74));
     Paint(panel, kPanel);
     if (health) {
         GameObject& track =
-            Rect("HealthTrack", panel.transform(), Vector2(0, 0), Vector2(12, 44), Vector2(236, 14));
+            Box("HealthTrack", panel.transform(), Vector2(0, 0), Vector2(12, 44), Vector2(236, 14));
         Paint(track, Color(0.2f, 0.06f, 0.06f, 0.9f));
         GameObject& fillObject =
-            Rect("HealthFill", track.transform(), Vector2(0, 0), Vector2::zero, Vector2(236, 14));
+            Box("HealthFill", track.transform(), Vector2(0, 0), Vector2::zero, Vector2(236, 14));
         fillObject.SetActive(false);
         Image& fill = Paint(fillObject, kHealthColor);
         auto& bar = fillObject.AddComponent<PublicValueWidthImage>();
@@ -93,7 +69,7 @@ void BuildHud(GameObject& playerRig) {
         ValueRow(panel.transform(), "Armor", Vector2(130, 12), armor, kArmorColor);
 
     GameObject& energyObject =
-        Rect("JumpEnergy", root.transform(), Vector2(0.5f, 0), Vector2(0, 90), Vector2(46, 46));
+        Box("JumpEnergy", root.transform(), Vector2(0.5f, 0), Vector2(0, 90), Vector2(46, 46));
     Image& energy = Paint(energyObject, kEnergyColor);
     energy.type = Image::Type::Filled;
     energy.fillMethod = Image::FillMethod::Radial360;

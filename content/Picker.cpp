@@ -1,5 +1,7 @@
 #include "content/Picker.h"
 
+#include "content/UiParts.h"
+
 #include "character/inventory/InventoryController.h"
 #include "character/inventory/InventoryDB.h"
 #include "engine/core/Asset.h"
@@ -31,6 +33,7 @@
 namespace content {
 
 using namespace engine;
+using namespace ui;
 
 namespace {
 
@@ -39,59 +42,6 @@ const Color kTile{0.18f, 0.21f, 0.28f, 1};
 const Color kButton{0.22f, 0.5f, 0.86f, 1};
 const Color kAccent{0.98f, 0.72f, 0.2f, 1};
 constexpr const char* kItemButton = "UI.ItemButton";
-
-GameObject& Canvas(std::string_view name, int order) {
-    GameObject& object = CreateUIObject(name);
-    object.AddComponent<engine::Canvas>().sortingOrder = order;
-    auto& scaler = object.AddComponent<CanvasScaler>();
-    scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler.referenceResolution = Vector2(1280, 720);
-    scaler.matchWidthOrHeight = 0.5f;
-    return object;
-}
-
-GameObject& Box(std::string_view name, Transform& parent, Vector2 anchor, Vector2 position, Vector2 size) {
-    GameObject& object = CreateUIObject(name, &parent);
-    RectTransform& rect = GetRectTransform(object);
-    rect.SetAnchors(anchor, anchor);
-    rect.SetPivot(anchor);
-    rect.SetAnchoredPosition(position);
-    rect.SetSizeDelta(size);
-    return object;
-}
-
-Image& Paint(GameObject& object, Color color, bool catchesPointer = false) {
-    auto& image = object.AddComponent<Image>();
-    image.color = color;
-    image.raycastTarget = catchesPointer;
-    return image;
-}
-
-Text& Write(GameObject& object, std::string_view text, float size, Color color = Color::white,
-            TextAnchor alignment = TextAnchor::MiddleCenter) {
-    auto& label = object.AddComponent<Text>();
-    label.SetText(text);
-    label.fontSize = size;
-    label.color = color;
-    label.alignment = alignment;
-    return label;
-}
-
-Text& FillText(Transform& parent, std::string_view text, float size, Color color = Color::white) {
-    GameObject& object = CreateUIObject("Label", &parent);
-    RectTransform& rect = GetRectTransform(object);
-    rect.SetAnchors(Vector2::zero, Vector2::one);
-    rect.SetOffsetMin(Vector2::zero);
-    rect.SetOffsetMax(Vector2::zero);
-    return Write(object, text, size, color);
-}
-
-Button& MakeButton(GameObject& object, Color color) {
-    Image& image = Paint(object, color, true);
-    auto& button = object.AddComponent<Button>();
-    button.targetGraphic = Ref<Graphic>(&image);
-    return button;
-}
 
 // The picker's item button: a tile with the icon above the name.
 void BuildItemButton(GameObject& root) {
@@ -139,7 +89,7 @@ public:
 void BuildPicker() {
     if (!Template::Find(kItemButton)) Template::Register(kItemButton, BuildItemButton);
     const Template& itemButton = *Template::Find(kItemButton);
-    GameObject& root = Canvas("Picker", 50);
+    GameObject& root = OverlayCanvas("Picker", 50);
 
     // The window: tabs along its top, the item grid, a close button.
     GameObject& window =
@@ -281,7 +231,7 @@ void BuildVideoPreloader() {
 }
 
 void BuildPopup() {
-    GameObject& root = Canvas("Popup", 300);
+    GameObject& root = OverlayCanvas("Popup", 300);
     GameObject& panel =
         Box("Notification", root.transform(), Vector2(0.5f, 0.5f), Vector2::zero, Vector2(560, 360));
     panel.SetActive(false);
