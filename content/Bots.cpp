@@ -67,10 +67,16 @@ class LevelNavigation : public Component {
 public:
     static constexpr float kLowestWalkable = -20;
 
-    void Start() override {
+    // Set before any bot wakes: the first agent to ask for a path builds the mesh with these,
+    // and without the floor limit that build covers the whole safety net.
+    void Awake() override {
         NavigationSystem& navigation = NavigationSystem::Get();
         navigation.walkableLayers = BotGroundLayers();
         navigation.lowestWalkable = kLowestWalkable;
+    }
+
+    void Start() override {
+        NavigationSystem& navigation = NavigationSystem::Get();
         navigation.BuildFromScene();
         // The level is built; the scenes that join it later (the shared look) add nothing to walk.
         navigation.autoBuild = false;

@@ -20,6 +20,8 @@ namespace {
 constexpr int kMaxPolys = 2048;
 constexpr int kMaxCorners = 256;
 constexpr unsigned short kWalkableFlag = 1;
+// About 64 MB of columns before a single span; the game level needs a tenth of it.
+constexpr long long kMaxCells = 4096LL * 4096LL;
 
 // Recast's messages go to the game's log.
 class BuildContext final : public rcContext {
@@ -113,6 +115,14 @@ bool NavMesh::Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings&
     // Room above the highest surface for the walker.
     cfg.bmax[1] += settings.agentHeight;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    // One tile holds the whole level: a grid past this size costs gigabytes to rasterise, and
+    // comes from geometry the walkers never reach (a safety floor far out) or a cell too fine.
+    if (static_cast<long long>(cfg.width) * cfg.height > kMaxCells) {
+        Log::Error(fmt::format("Navigation mesh: the level spans {} x {} cells of {} m, more than one "
+                               "tile holds; leave out far geometry or raise the cell size",
+                               cfg.width, cfg.height, cfg.cs));
+        return false;
+    }
 
     BuildContext ctx;
     BuildParts parts;

@@ -161,6 +161,13 @@ TEST_F(NavMeshTest, RoundObstaclesAreWalkedAroundAndEmptyLevelsBuildNothing) {
     EXPECT_FALSE(mesh.valid());
     EXPECT_EQ(mesh.CalculatePath({0, 0, 0}, {1, 0, 0}).status, NavPathStatus::Invalid);
     EXPECT_TRUE(world.log().Contains(LogLevel::Warning, "no geometry"));
+
+    // A floor hundreds of metres wide at the default cell would take gigabytes: refused at once.
+    NavMeshGeometry vast;
+    vast.AddBox({0, -64, 0}, {600, 1, 600});
+    EXPECT_FALSE(mesh.Build(vast));
+    EXPECT_FALSE(mesh.valid());
+    EXPECT_TRUE(world.log().Contains(LogLevel::Error, "more than one tile holds"));
 }
 
 TEST(NavMeshGeometryTest, ClosedShapesFaceOutward) {
