@@ -64,9 +64,13 @@ public:
     }
 
     template <class S> void Enter() { EnterState(std::type_index(typeid(S)), typeid(S)); }
+    // Enters the state of a type known only at run time (one remembered earlier).
+    void Enter(const std::type_info& type) { EnterState(std::type_index(type), type); }
     template <class S> bool IsIn() const { return _current && _currentType == std::type_index(typeid(S)); }
     State* current() const { return _current; }
     std::type_index currentType() const { return _currentType; }
+    // The current state's type (void's before any state was entered).
+    const std::type_info& currentTypeInfo() const { return *_currentTypeInfo; }
 
     void Run() {
         for (auto& transition : _transitions) {
@@ -96,6 +100,7 @@ private:
         if (_current) _current->Exit();
         _current = found->second.get();
         _currentType = key;
+        _currentTypeInfo = &type;
         _current->Enter();
     }
 
@@ -104,6 +109,7 @@ private:
     std::vector<Transition> _transitions;
     State* _current = nullptr;
     std::type_index _currentType = std::type_index(typeid(void));
+    const std::type_info* _currentTypeInfo = &typeid(void);
 };
 
 } // namespace engine
