@@ -19,6 +19,7 @@
 #include "content/ReviewPrompt.h"
 #include "content/Skins.h"
 #include "content/Traps.h"
+#include "content/Titans.h"
 #include "content/Turret.h"
 #include "content/TouchControls.h"
 #include "content/Sentries.h"
@@ -136,6 +137,7 @@ void BuildGameScene() {
     BuildSentries();
     BuildBots();
     BuildMech();
+    BuildTitans();
     BuildHud(player);
     BuildPicker();
     BuildBuildingTool();

@@ -6,6 +6,8 @@
 #include "engine/feedback/FeedbackPlayer.h"
 #include "health/AttackDamageSourceAbstract.h"
 
+#include <cmath>
+
 namespace Korvane {
 
 TitanAttackController::RootMotionAttack::RootMotionAttack(TitanController& titan,
@@ -151,7 +153,11 @@ Task<> TitanAttackController::AttackSequence() {
     Ref<FeedbackPlayer> feedback = attack.AttackFB;
     if (FeedbackPlayer* player = feedback.get()) player->Play();
     if (AnimationPlayer* mixer = _animationMixer.get(); mixer && attack.AttackClip.IsValid()) {
-        AnimationState& playing = mixer->Play(attack.AttackClip, 0);
+        // From its start every time: the same attack twice in a row would otherwise find its
+        // clip still held at the end and be over at once.
+        ClipTransition clip = attack.AttackClip;
+        if (std::isnan(clip.normalizedStartTime)) clip.normalizedStartTime = 0;
+        AnimationState& playing = mixer->Play(clip, 0);
         co_await playing;
     }
     // The state lives in the titan: gone with it.

@@ -13,17 +13,13 @@ using namespace Korvane::testing;
 
 namespace {
 
-// Boarding marks the titan as the body under control, as the titan itself does.
-class BoardableTitan : public TitanController, public IActivatable {
+// Boarding only marks the titan as the body under control, as the titan itself does first.
+class BoardableTitan : public TitanController {
 public:
     void Activate() override {
         gameObject().AddComponent<CurrentPlayerInstance>();
-        _onActivate.Invoke();
+        OnActivate().Invoke();
     }
-    Event<>& OnActivate() override { return _onActivate; }
-
-private:
-    Event<> _onActivate;
 };
 
 class HandOver : public ::testing::Test, public PlayerRig {
