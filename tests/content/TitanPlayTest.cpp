@@ -1,0 +1,134 @@
+// The walking titan in the game scene: the player walks into its pad, rides it through the
+// bay, jumps and slams down among bots, punches one and gets off with Exit.
+#include "actors/bots/BotBehaviour.h"
+#include "actors/bots/BotHealth.h"
+#include "actors/bots/BotMovement.h"
+#include "actors/bots/BotRagdollController.h"
+#include "actors/titans/TitanAttackController.h"
+#include "actors/titans/TitanController.h"
+#include "character/player/CurrentPlayerInstance.h"
+#include "content/Titans.h"
+#include "engine/pool/Pool.h"
+#include "tests/content/GameSession.h"
+
+#include <vector>
+
+using namespace engine;
+using namespace Korvane;
+using content::TitansLayout;
+using content::testing::GameSession;
+
+namespace {
+
+struct Ride : GameSession {
+    TitanController* titan = nullptr;
+
+    void Start() {
+        Boot();
+        GameObject* object = GameObject::Find("Titan");
+        ASSERT_NE(object, nullptr);
+        titan = object->GetComponent<TitanController>();
+        ASSERT_NE(titan, nullptr);
+    }
+    Vector3 TitanAt() const { return titan->rigidbody()->position(); }
+    bool Riding() const {
+        return CurrentPlayerInstance::Instance() == titan->GetComponent<CurrentPlayerInstance>();
+    }
+    std::vector<Bots::BotBehaviour*> Bots() const {
+        std::vector<Bots::BotBehaviour*> bots;
+        World::Current().FindObjectsOfType(bots);
+        std::erase_if(bots, [](Bots::BotBehaviour* bot) {
+            return !Pool::IsSpawned(bot->gameObject()) || !bot->BotHealth() || bot->BotHealth()->IsDead;
+        });
+        return bots;
+    }
+    // Puts the living bots `distance` ahead of the titan, side by side.
+    std::vector<Bots::BotBehaviour*> BotsAhead(float distance) {
+        std::vector<Bots::BotBehaviour*> bots = Bots();
+        const Vector3 forward = titan->rigidbody()->rotation() * Vector3::forward;
+        const Vector3 right = Vector3::Cross(Vector3::up, forward);
+        for (size_t i = 0; i < bots.size(); ++i) {
+            Vector3 at = TitanAt() + forward * distance + right * (static_cast<float>(i) - 1.5f) * 1.2f;
+            at.y = 0;
+            bots[i]->_movement->Warp(at);
+        }
+        return bots;
+    }
+    void Tap(const char* key) {
+        input().Press(key);
+        world.Frames(2);
+        input().Release(key);
+        world.Frames(1);
+    }
+};
+
+} // namespace
+
+TEST(TitanInLevel, BoardWalkJumpAndSlamAmongBotsPunchAndLeave) {
+    Ride g;
+    g.Start();
+    ASSERT_TRUE(g.RunUntil([&] { return g.Bots().size() >= 3; }, 4)) << "the crowd is out";
+
+    // Walk north into the pad in front of the titan (it faces south).
+    const Vector3 pad = TitansLayout::kWalker + Vector3(0, 1, -TitansLayout::kBoardingPad.z);
+    g.body().SetPosition(pad + Vector3(0, 0, -3));
+    g.body().SetVelocity(Vector3::zero);
+    g.Run(1.2f);
+    g.input().Press("<Keyboard>/w");
+    ASSERT_TRUE(g.RunUntil([&] { return g.Riding(); }, 4)) << "walking into the pad boards the titan";
+    g.input().Release("<Keyboard>/w");
+    EXPECT_FALSE(g.character->gameObject().activeSelf());
+    g.Run(1.2f);
+
+    // Walk it through the bay.
+    const Vector3 before = g.TitanAt();
+    g.input().Press("<Keyboard>/w");
+    g.Run(1.5f);
+    g.input().Release("<Keyboard>/w");
+    g.Run(0.8f);
+    EXPECT_GT(Vector3::Distance(g.TitanAt(), before), 4) << "it walks where the view looks";
+
+    // Up into the high hover, bots gathered below, then down onto them.
+    g.Tap("<Keyboard>/space");
+    ASSERT_TRUE(g.RunUntil([&] { return g.titan->StateMachine.IsIn<TitanController::HoverState>(); }, 2));
+    g.Run(1.5f);
+    EXPECT_GT(g.TitanAt().y, TitansLayout::kRaisedHover - 1);
+    std::vector<Bots::BotBehaviour*> under = g.BotsAhead(1.5f);
+    ASSERT_FALSE(under.empty());
+    std::vector<int> hp;
+    for (auto* bot : under)
+        hp.push_back(bot->BotHealth()->HP);
+    g.Tap("<Keyboard>/space");
+    EXPECT_TRUE(g.titan->StateMachine.IsIn<TitanController::FallState>());
+    ASSERT_TRUE(g.RunUntil([&] { return !g.titan->StateMachine.IsIn<TitanController::FallState>(); }, 3))
+        << "it lands";
+    int hurt = 0;
+    for (size_t i = 0; i < under.size(); ++i)
+        hurt += (under[i]->BotHealth()->IsDead || under[i]->BotHealth()->HP < hp[i]) ? 1 : 0;
+    EXPECT_GT(hurt, 0) << "the slam reaches the bots around it";
+    g.Run(2);
+
+    // A punch at a bot in front.
+    g.Run(10); // the slam's victims go back to the pool and fresh bots come
+    std::vector<Bots::BotBehaviour*> ahead = g.BotsAhead(2.6f);
+    ASSERT_FALSE(ahead.empty());
+    hp.clear();
+    for (auto* bot : ahead)
+        hp.push_back(bot->BotHealth()->HP);
+    g.Tap("<Keyboard>/leftCtrl");
+    EXPECT_TRUE(g.titan->IsMovementLocked());
+    g.Run(1);
+    hurt = 0;
+    for (size_t i = 0; i < ahead.size(); ++i)
+        hurt += (ahead[i]->BotHealth()->IsDead || ahead[i]->BotHealth()->HP < hp[i]) ? 1 : 0;
+    EXPECT_GT(hurt, 0) << "the punch lands";
+    g.Run(1.5f);
+
+    // Exit: the character is back beside the parked titan.
+    g.Tap("<Keyboard>/j");
+    EXPECT_FALSE(g.Riding());
+    EXPECT_TRUE(g.character->gameObject().activeSelf());
+    EXPECT_TRUE(g.titan->rigidbody()->isKinematic());
+    g.Run(0.5f);
+    EXPECT_LT(Vector3::Distance(g.position(), g.TitanAt()), 6) << "put down at the exit point";
+}
