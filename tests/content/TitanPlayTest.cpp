@@ -1,5 +1,7 @@
 // The walking titan in the game scene: the player walks into its pad, rides it through the
-// bay, jumps and slams down among bots, punches one and gets off with Exit.
+// bay, jumps and slams down among bots, punches one and gets off with Exit. With a display
+// (xvfb-run) the ride is also taken as a picture; with KORVANE_SHOT_OUT set it is written
+// there (how docs/screenshot-titan.png is made).
 #include "actors/bots/BotBehaviour.h"
 #include "actors/bots/BotHealth.h"
 #include "actors/bots/BotMovement.h"
@@ -9,7 +11,13 @@
 #include "character/player/CurrentPlayerInstance.h"
 #include "content/Titans.h"
 #include "engine/pool/Pool.h"
+#include "engine/render/Texture.h"
+#include "engine/render/WindowRunner.h"
 #include "tests/content/GameSession.h"
+#include "tests/support/TempFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <vector>
 
@@ -54,6 +62,15 @@ struct Ride : GameSession {
         }
         return bots;
     }
+    void Board() {
+        const Vector3 pad = TitansLayout::kWalker + Vector3(0, 1, -TitansLayout::kBoardingPad.z);
+        body().SetPosition(pad + Vector3(0, 0, -3));
+        body().SetVelocity(Vector3::zero);
+        Run(1.2f);
+        input().Press("<Keyboard>/w");
+        ASSERT_TRUE(RunUntil([&] { return Riding(); }, 4)) << "walking into the pad boards the titan";
+        input().Release("<Keyboard>/w");
+    }
     void Tap(const char* key) {
         input().Press(key);
         world.Frames(2);
@@ -70,13 +87,8 @@ TEST(TitanInLevel, BoardWalkJumpAndSlamAmongBotsPunchAndLeave) {
     ASSERT_TRUE(g.RunUntil([&] { return g.Bots().size() >= 3; }, 4)) << "the crowd is out";
 
     // Walk north into the pad in front of the titan (it faces south).
-    const Vector3 pad = TitansLayout::kWalker + Vector3(0, 1, -TitansLayout::kBoardingPad.z);
-    g.body().SetPosition(pad + Vector3(0, 0, -3));
-    g.body().SetVelocity(Vector3::zero);
-    g.Run(1.2f);
-    g.input().Press("<Keyboard>/w");
-    ASSERT_TRUE(g.RunUntil([&] { return g.Riding(); }, 4)) << "walking into the pad boards the titan";
-    g.input().Release("<Keyboard>/w");
+    g.Board();
+    ASSERT_TRUE(g.Riding());
     EXPECT_FALSE(g.character->gameObject().activeSelf());
     g.Run(1.2f);
 
@@ -131,4 +143,38 @@ TEST(TitanInLevel, BoardWalkJumpAndSlamAmongBotsPunchAndLeave) {
     EXPECT_TRUE(g.titan->rigidbody()->isKinematic());
     g.Run(0.5f);
     EXPECT_LT(Vector3::Distance(g.position(), g.TitanAt()), 6) << "put down at the exit point";
+}
+
+TEST(TitanInLevel, TheRideInAWindow) {
+    if (!ProbeWindow()) GTEST_SKIP() << "no display: a window cannot open here (run under xvfb-run)";
+    engine::testing::TempFolder folder("titan-shot");
+    Ride g;
+    g.Start();
+    ASSERT_TRUE(g.RunUntil([&] { return g.Bots().size() >= 3; }, 4));
+    g.Board();
+    ASSERT_TRUE(g.Riding());
+    g.input().Press("<Keyboard>/w");
+    g.Run(1.5f);
+    g.input().Release("<Keyboard>/w");
+    g.BotsAhead(5);
+    g.Run(0.3f);
+    g.input().Press("<Keyboard>/w");
+    WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.vsync = false;
+    options.frames = 40;
+    options.fixedFrameTime = 1.0f / 60.0f;
+    options.screenshotPath = folder / "titan.png";
+    ASSERT_EQ(RunWindowed(g.world.world(), options), 0);
+    auto image = Texture::Load(options.screenshotPath);
+    ASSERT_TRUE(image);
+    // The titan's orange hull fills a good part of the middle of the view.
+    int hull = 0;
+    for (const Color32& p : image->pixels())
+        hull += p.r > 150 && p.g > 80 && p.g < 160 && p.b < 90;
+    EXPECT_GT(hull, 4000) << "the titan is in view";
+    if (const char* out = std::getenv("KORVANE_SHOT_OUT"))
+        std::filesystem::copy_file(options.screenshotPath, out,
+                                   std::filesystem::copy_options::overwrite_existing);
 }
