@@ -1,10 +1,15 @@
 // One headless 60 Hz frame of the game scene: the level, its props and the player, booted
 // through the real start-up chain (null renderer, no window). Standing at the spawn point,
 // and running back and forth on the keyboard.
+#include "actors/bots/BotBehaviour.h"
+#include "actors/bots/BotMovement.h"
+#include "actors/titans/TitanController.h"
+#include "character/player/ToggleCharacterController.h"
 #include "content/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/pool/Pool.h"
 #include "tests/support/InputInjector.h"
 #include "tests/support/TestWorld.h"
 
@@ -131,6 +136,76 @@ BENCHMARK(GameFrameAwakeCrates)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The game frame while the player rides the walking titan through the crowd of bots: walking
+// in loops (Move held, the stick swung left and right), no jumps. `titan_ms` is the frame
+// less the same scene's frame with the player standing at the start, measured before
+// boarding in the same run, both in CPU time of this thread. Goal: riding adds at most
+// 0.2 ms to the crowd's frame.
+Korvane::TitanController& BoardTitan(TestWorld& world) {
+    GameObject* object = GameObject::Find("Titan");
+    Korvane::ToggleCharacterController::Instance()->DisableCharacterAndActivate(object);
+    world.Seconds(1.5f);
+    return *object->GetComponent<Korvane::TitanController>();
+}
+
+void GameFrameTitanRide(benchmark::State& state) {
+    TestWorld world;
+    Boot(world);
+    const double base = BaseFrameMs(world, 300);
+    BoardTitan(world);
+    world.input().Press("<Keyboard>/w");
+    int frame = 0;
+    const double start = ThreadMs();
+    for (auto _ : state) {
+        if (frame % 240 == 0) {
+            world.input().Release("<Keyboard>/d");
+            world.input().Press("<Keyboard>/a");
+        } else if (frame % 240 == 120) {
+            world.input().Release("<Keyboard>/a");
+            world.input().Press("<Keyboard>/d");
+        }
+        ++frame;
+        world.Frames(1);
+    }
+    const double ms = (ThreadMs() - start) /
+                      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["frame_cpu_ms"] = ms;
+    state.counters["base_cpu_ms"] = base;
+    state.counters["titan_ms"] = ms - base;
+}
+BENCHMARK(GameFrameTitanRide)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The ridden titan jumping and slamming down, over and over, with the crowd's bots gathered
+// under it before each slam (each blast ragdolls or breaks them). Every frame of the cycle
+// counts, the slam's own frame among them; `slam_frames` says how many slams fell.
+void GameFrameTitanSlam(benchmark::State& state) {
+    TestWorld world;
+    Boot(world);
+    Korvane::TitanController& titan = BoardTitan(world);
+    int frame = 0, slams = 0;
+    titan.SFall().OnStopAction.Add([&] { ++slams; });
+    for (auto _ : state) {
+        const int step = frame % 150;
+        if (step == 0 || step == 70) world.input().Press("<Keyboard>/space");
+        if (step == 2 || step == 72) world.input().Release("<Keyboard>/space");
+        if (step == 60) {
+            std::vector<Korvane::Bots::BotBehaviour*> bots;
+            World::Current().FindObjectsOfType(bots);
+            const Vector3 at = titan.rigidbody()->position();
+            float side = -3;
+            for (Korvane::Bots::BotBehaviour* bot : bots) {
+                if (!Pool::IsSpawned(bot->gameObject())) continue;
+                bot->_movement->Warp(Vector3(at.x + side, 0, at.z + 2));
+                side += 1.5f;
+            }
+        }
+        ++frame;
+        world.Frames(1);
+    }
+    state.counters["slam_frames"] = slams;
+}
+BENCHMARK(GameFrameTitanSlam)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
