@@ -8,6 +8,7 @@
 #include "actors/bots/BotRagdollController.h"
 #include "actors/titans/TitanAttackController.h"
 #include "actors/titans/TitanController.h"
+#include "actors/titans/TitanFlyingController.h"
 #include "character/player/CurrentPlayerInstance.h"
 #include "content/Titans.h"
 #include "engine/pool/Pool.h"
@@ -143,6 +144,36 @@ TEST(TitanInLevel, BoardWalkJumpAndSlamAmongBotsPunchAndLeave) {
     EXPECT_TRUE(g.titan->rigidbody()->isKinematic());
     g.Run(0.5f);
     EXPECT_LT(Vector3::Distance(g.position(), g.TitanAt()), 6) << "put down at the exit point";
+}
+
+TEST(TitanInLevel, TheFlyingTitanClimbsWhileJumpIsHeldAndSettlesWhenLetGo) {
+    GameSession g;
+    g.Boot();
+    auto* flyer = GameObject::Find("FlyingTitan")->GetComponent<TitanFlyingController>();
+    ASSERT_NE(flyer, nullptr);
+    const Vector3 pad = TitansLayout::kFlyer + Vector3(0, 1, -TitansLayout::kBoardingPad.z);
+    g.body().SetPosition(pad + Vector3(0, 0, -3));
+    g.body().SetVelocity(Vector3::zero);
+    g.Run(1.2f);
+    g.input().Press("<Keyboard>/w");
+    ASSERT_TRUE(g.RunUntil([&] { return flyer->IsRidden(); }, 4)) << "its pad boards it";
+    g.input().Release("<Keyboard>/w");
+    g.Run(3);
+    const float hover = flyer->rigidbody()->position().y;
+    EXPECT_GT(hover, 3) << "it rests in its hover";
+    g.input().Press("<Keyboard>/space");
+    g.Run(1.5f);
+    EXPECT_TRUE(flyer->IsThrusting());
+    EXPECT_GT(flyer->rigidbody()->position().y, hover + 2) << "it climbs while Space is held";
+    g.input().Release("<Keyboard>/space");
+    g.Run(5);
+    EXPECT_FALSE(flyer->IsThrusting());
+    EXPECT_NEAR(flyer->rigidbody()->position().y, hover, 1) << "and settles back";
+    g.input().Press("<Keyboard>/j");
+    g.Run(0.2f);
+    g.input().Release("<Keyboard>/j");
+    EXPECT_FALSE(flyer->IsRidden());
+    EXPECT_NEAR(flyer->rigidbody()->position().y, 0, 0.05f) << "parked on the ground";
 }
 
 TEST(TitanInLevel, TheRideInAWindow) {
