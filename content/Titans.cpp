@@ -475,6 +475,8 @@ void BuildTitan(const TitanSpec& spec) {
         titan._hoverSpring = 4500;
         titan._hoverDamper = 2800;
         titan._hoverJumpPower = 30;
+        // The spring reaches far up, so a held thrust climbs about 6 m and holds there.
+        titan._hoverRayOver = 8;
         // Leaving from high up still puts it on the ground rather than parking it in the air.
         titan._defaultHeight = 16;
     }
