@@ -174,3 +174,15 @@ TEST_F(Titans, HoldingHitTurnsTheTitanTowardTheView) {
     EXPECT_NEAR(Mathf::DeltaAngle(body->rotation().eulerAngles().y, 0), 0, 1);
     world.input().Release("<Keyboard>/leftCtrl");
 }
+
+TEST_F(Titans, LeavingWithHitHeldStopsTurningTheParkedTitan) {
+    Board();
+    Wait(0.5f);
+    world.input().Press("<Keyboard>/leftCtrl");
+    Wait(0.2f);
+    titan->Deactivate();
+    titanObject->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    Wait(1);
+    EXPECT_NEAR(Mathf::DeltaAngle(titanObject->transform().eulerAngles().y, 90), 0, 0.1f);
+    world.input().Release("<Keyboard>/leftCtrl");
+}
