@@ -9,7 +9,10 @@
 #include "content/ArmedBots.h"
 #include "engine/pool/Pool.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "tests/content/GameSession.h"
+#include "tests/support/AudioRecorder.h"
+#include "weapons/AbstractHitscan.h"
 #include "weapons/CharacterWeaponController.h"
 #include "world/building/AimTarget.h"
 
@@ -68,8 +71,14 @@ TEST(ArmedBot, ShotWithTheRifleItFiresBackAndHurtsThePlayer) {
     auto* bot = Pool::Spawn<BotBehaviour>(*Template::Find(content::kBotArmed), Vector3(line.x, 0, line.z),
                                           Quaternion::identity);
     ASSERT_NE(bot, nullptr);
-    // A pistol, so that one shot is a known 45.
-    bot->GetComponent<BotWeapons>()->Type = BotWeapons::WeaponType::Deagle;
+    // A pistol in its hands, so that one shot is a known 45.
+    auto* guns = bot->GetComponent<BotWeapons>();
+    guns->_currentWeapon->SetActive(false);
+    guns->Type = BotWeapons::WeaponType::Deagle;
+    guns->_currentWeapon = guns->_weapons[static_cast<size_t>(guns->Type)];
+    guns->_currentWeapon->SetActive(true);
+    guns->_hitscanWeapon =
+        Ref<AbstractHitscan>(guns->_currentWeapon->GetComponentInChildren<AbstractHitscan>());
     const int botBefore = bot->BotHealth()->HP;
     const bool hurt = g.RunUntil([&] { return bot->BotHealth()->HP < botBefore; }, 1);
     g.input().Release("<Keyboard>/leftCtrl");
@@ -80,6 +89,17 @@ TEST(ArmedBot, ShotWithTheRifleItFiresBackAndHurtsThePlayer) {
         << "the hit turns the bot on the player";
     EXPECT_TRUE(bot->GetComponent<BotAggression>()->Target);
 
+    // The player steps aside from where the game began: the bot's aim follows.
+    engine::testing::AudioRecorder audio;
+    const Vector3 start = g.position();
+    g.input().Press("<Keyboard>/d");
+    g.Run(0.6f);
+    g.input().Release("<Keyboard>/d");
+    ASSERT_GT(Vector3::Distance(g.position(), start), 1.5f);
     EXPECT_TRUE(g.RunUntil([&] { return g.health->HP < before; }, 4)) << "the bot's shot hurts the player";
     EXPECT_EQ(before - g.health->HP, 45);
+    EXPECT_GE(audio.Count("BotDeagleShot"), 1) << "the shot is heard";
+    auto* flash = guns->_currentWeapon->GetComponentInChildren<ParticleSystem>();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_GT(flash->particleCount(), 0) << "and flashes at the muzzle";
 }

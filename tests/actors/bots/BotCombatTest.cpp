@@ -3,7 +3,9 @@
 #include "actors/bots/combat/ShootTracer.h"
 #include "content/ArmedBots.h"
 #include "content/Launchers.h"
+#include "engine/render/ParticleSystem.h"
 #include "tests/actors/bots/BotFixture.h"
+#include "tests/support/AudioRecorder.h"
 #include "weapons/AbstractHitscan.h"
 #include "weapons/projectiles/Explosible.h"
 #include "weapons/projectiles/TweenProjectile.h"
@@ -52,9 +54,14 @@ protected:
         world.FixedSteps(1);
     }
 
+    // Puts `type` in the bot's hands, as the draw on waking does.
     void Arm(Type type) {
         weapons->Type = type;
+        for (const Ref<GameObject>& each : weapons->_weapons)
+            each->SetActive(false);
         GameObject* gun = weapons->_weapons[static_cast<size_t>(type)].get();
+        gun->SetActive(true);
+        weapons->_currentWeapon = Ref<GameObject>(gun);
         weapons->_hitscanWeapon = Ref<AbstractHitscan>(gun->GetComponentInChildren<AbstractHitscan>(true));
         if (AbstractHitscan* hitscan = weapons->_hitscanWeapon.get())
             hitscan->OnShoot.Add([this](Vector3, Quaternion) { ++muzzle; });
@@ -182,6 +189,38 @@ TEST_F(BotCombatTest, WithoutLineOfSightOrBehindAPlayAreaVolumeOnlyTheMuzzlePlay
         EXPECT_EQ(victimHealth->HP, 1000);
         EXPECT_TRUE(LiveTracers().empty());
     }
+}
+
+TEST_F(BotCombatTest, TheInstantHitGunsFlashAndSoundAtTheirMuzzleUnderTheBot) {
+    engine::testing::AudioRecorder audio;
+    aggression->Target = Ref<Transform>(&victim->transform());
+    // Twice over: the first round fills the tracers' pool, the second may add nothing.
+    size_t objects = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (Type type : {Type::Shotgun, Type::EsIdlearm, Type::Deagle, Type::AK}) {
+            SCOPED_TRACE(static_cast<int>(type));
+            Arm(type);
+            AbstractHitscan* gun = weapons->_hitscanWeapon.get();
+            ASSERT_NE(gun, nullptr);
+            auto* sparks = gun->GetComponentInChildren<ParticleSystem>(true);
+            ASSERT_NE(sparks, nullptr);
+            audio.Clear();
+            aggression->Shoot();
+            EXPECT_EQ(audio.plays().size(), 1u) << "the shot is heard";
+            world.Frames(1);
+            EXPECT_GT(sparks->particleCount(), 0) << "the flash";
+            EXPECT_LT(Vector3::Distance(sparks->transform().position(), gun->AimTransform->position()), 1e-3f)
+                << "at the muzzle";
+            Transform* root = &sparks->transform();
+            while (root->parent())
+                root = root->parent();
+            EXPECT_EQ(root, &shooter->transform()) << "the flash stays with the bot";
+            world.Seconds(0.5f);
+            EXPECT_EQ(sparks->particleCount(), 0) << "and is over at once";
+        }
+        if (round == 0) objects = World::Current().objectCount();
+    }
+    EXPECT_EQ(World::Current().objectCount(), objects) << "a shot leaves no object behind";
 }
 
 TEST_F(BotCombatTest, TheJavelinBelongsToTheBot) {
