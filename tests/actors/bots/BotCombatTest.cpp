@@ -250,6 +250,7 @@ TEST_F(BotCombatTest, AnArmedBotHurtByThePlayerTurnsOnItAndFiresButNotOnceDespaw
         Hit(bot, *victim);
         ASSERT_TRUE(bot.StateMachine.IsIn<BotBehaviour::AgressionState>());
         EXPECT_EQ(armed->Target.get(), &victim->transform());
+        const Vector3 turned = bot.transform().position();
         bool charged = false;
         armed->OnShootPreparing.Add([&] { charged = true; });
         for (int frame = 0; frame < 120 && !charged; ++frame)
@@ -261,6 +262,9 @@ TEST_F(BotCombatTest, AnArmedBotHurtByThePlayerTurnsOnItAndFiresButNotOnceDespaw
             EXPECT_EQ(victimHealth->HP, 1000);
         } else {
             EXPECT_LE(victimHealth->HP, 1000 - 45);
+            EXPECT_TRUE(bot.StateMachine.IsIn<BotBehaviour::AgressionState>()) << "still fighting";
+            EXPECT_LT(Vector3::Distance(bot.transform().position(), turned), 0.5f)
+                << "it stands where it turned, not gliding on at its walking pace";
             const Vector3 facing = bot.transform().forward();
             const Vector3 toward = (victim->transform().position() - bot.transform().position()).Normalized();
             EXPECT_GT(Vector3::Dot(Vector3(facing.x, 0, facing.z).Normalized(),
