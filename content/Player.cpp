@@ -307,6 +307,8 @@ GameObject& BuildPlayer() {
     rig.SetActive(false);
     HealthWithArmor& health = BuildHealth(rig);
     CharacterController& character = BuildCharacter(rig.transform());
+    // Where the bots aim: the body itself (the rig the hit points sit on never moves).
+    health.Center = Ref<Transform>(&character.transform());
     CharacterRagdollController& ragdoll = BuildRagdoll(rig, health, character);
 
     auto& input = rig.AddComponent<CharacterInput>();

@@ -79,7 +79,7 @@ TurretGun& Gun(Transform& gunBase, const char* name, float side, Transform*& muz
     gun._spread = 1;
     gun._shootDelay = 0.09f;
     gun.AimTransform = Ref<Transform>(muzzle);
-    gun._layerMask = WeaponLayers();
+    gun._layerMask = HitscanLayers();
     auto& tracers = object.AddComponent<TracerProjectile>();
     tracers._hitscanWeapon = Ref<AbstractHitscan>(&gun);
     for (const char* line : {"Tracer0", "Tracer1", "Tracer2"}) {

@@ -1,6 +1,7 @@
 #include "content/Weapons.h"
 
 #include "character/player/CharacterController.h"
+#include "content/Bots.h"
 #include "content/Humanoid.h"
 #include "content/Layers.h"
 #include "engine/audio/AudioClip.h"
@@ -127,7 +128,7 @@ void Impacts(GameObject& root, AbstractWeapon& weapon) {
 void ArmHitscan(AbstractHitscan& gun, Transform& muzzle, const GunColours& colours, float flashSize,
                 float hertz) {
     gun.AimTransform = Ref<Transform>(&muzzle);
-    gun._layerMask = WeaponLayers();
+    gun._layerMask = HitscanLayers();
     gun._onShootFeedback = Ref<FeedbackPlayer>(&MuzzleFlash(gun.transform(), colours, flashSize));
     gun.OnHitStartPlayer = Ref<FeedbackPlayer>(&FireSound(gun.transform(), "FireSound", 0.09f, hertz));
     gun.OnHitEndPlayer = Ref<FeedbackPlayer>(&FireSound(gun.transform(), "FireEndSound", 0.05f, hertz / 2));
@@ -430,6 +431,10 @@ LayerMask WeaponLayers() {
     return LayerMask(~(LayerMask::Layer(kPlayerLayer).value | LayerMask::Layer(kBoneLayer).value |
                        LayerMask::Layer(kRailLayer).value | LayerMask::Layer(kTriggerLayer).value |
                        LayerMask::Layer(kGrabbedLayer).value | LayerMask::Layer(2).value));
+}
+
+LayerMask HitscanLayers() {
+    return LayerMask(WeaponLayers().value & ~LayerMask::Layer(kBotLayer).value);
 }
 
 void RegisterWeapons() {

@@ -43,6 +43,10 @@ struct RangeLayout {
 
 // What the guns' rays hit: everything solid but the player, its bones and the grabbed body.
 engine::LayerMask WeaponLayers();
+// What the instant-hit guns' rays hit: the weapons' layers but the bots' hover bodies. A ray
+// that meets a body hurts only a ragdoll bone, and the capsule a bot floats on is none: the
+// rays pass it and strike the bones inside.
+engine::LayerMask HitscanLayers();
 
 // Registers the weapon templates, the impact decal and particles.
 void RegisterWeapons();

@@ -1,6 +1,5 @@
 #include "actors/bots/BotBehaviour.h"
 
-#include "actors/bots/combat/BotAggression.h"
 #include "actors/bots/BotBehaviourStates.h"
 #include "actors/bots/BotExploder.h"
 #include "actors/bots/BotHealth.h"
@@ -8,6 +7,7 @@
 #include "actors/bots/BotMovement.h"
 #include "actors/bots/BotRagdollController.h"
 #include "actors/bots/BotRotation.h"
+#include "actors/bots/combat/BotAggression.h"
 #include "character/player/CharacterController.h"
 #include "character/player/CharacterInput.h"
 #include "engine/anim/AnimationPlayer.h"
@@ -252,9 +252,11 @@ void BotBehaviour::ReactToDamage(GameObject* source) {
 void BotBehaviour::RagdollStateHandler(bool isRagdolled) {
     if (isRagdolled) {
         Deactivate();
-    } else {
+    } else if (!StateMachine.IsIn<AgressionState>()) {
         Activate();
     }
+    // The ragdoll's settle check runs while the bot stands too and reports an end each second
+    // the body moved less than 0.2 m: a fighting bot stands still, and must not walk off for it.
 }
 
 void BotBehaviour::RagdollExitProcessing() {

@@ -72,7 +72,14 @@ void BotBehaviour::AgressionState::Run() {
 }
 
 void BotBehaviour::AgressionState::RunFixed() {
-    Initializer.HoverProcessing();
+    BotBehaviour& bot = Initializer;
+    bot.HoverProcessing();
+    // No agent steers the body here and nothing rubs it: the bot brakes to a stand by itself,
+    // or it would glide on at the pace it walked in at (or a push gave it) while it fights.
+    if (Rigidbody* body = bot._rigidbody.get(); body && !body->isKinematic()) {
+        const Vector3 v = body->velocity();
+        body->SetVelocity(Vector3(v.x * (1 - kBraking), v.y, v.z * (1 - kBraking)));
+    }
 }
 
 // Falling: navigation off, the body steered by hand until the hover finds ground.

@@ -47,6 +47,8 @@ class BotBehaviour::AgressionState final : public BotState {
 public:
     // Degrees per second the bot turns toward its target.
     static constexpr float kTurnSpeed = 360;
+    // Share of its ground speed the standing bot sheds each physics step.
+    static constexpr float kBraking = 0.1f;
     using BotState::BotState;
     void Enter() override;
     void Run() override;

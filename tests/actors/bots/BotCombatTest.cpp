@@ -3,7 +3,9 @@
 #include "actors/bots/combat/ShootTracer.h"
 #include "content/ArmedBots.h"
 #include "content/Launchers.h"
+#include "engine/render/ParticleSystem.h"
 #include "tests/actors/bots/BotFixture.h"
+#include "tests/support/AudioRecorder.h"
 #include "weapons/AbstractHitscan.h"
 #include "weapons/projectiles/Explosible.h"
 #include "weapons/projectiles/TweenProjectile.h"
@@ -52,9 +54,14 @@ protected:
         world.FixedSteps(1);
     }
 
+    // Puts `type` in the bot's hands, as the draw on waking does.
     void Arm(Type type) {
         weapons->Type = type;
+        for (const Ref<GameObject>& each : weapons->_weapons)
+            each->SetActive(false);
         GameObject* gun = weapons->_weapons[static_cast<size_t>(type)].get();
+        gun->SetActive(true);
+        weapons->_currentWeapon = Ref<GameObject>(gun);
         weapons->_hitscanWeapon = Ref<AbstractHitscan>(gun->GetComponentInChildren<AbstractHitscan>(true));
         if (AbstractHitscan* hitscan = weapons->_hitscanWeapon.get())
             hitscan->OnShoot.Add([this](Vector3, Quaternion) { ++muzzle; });
@@ -184,6 +191,38 @@ TEST_F(BotCombatTest, WithoutLineOfSightOrBehindAPlayAreaVolumeOnlyTheMuzzlePlay
     }
 }
 
+TEST_F(BotCombatTest, TheInstantHitGunsFlashAndSoundAtTheirMuzzleUnderTheBot) {
+    engine::testing::AudioRecorder audio;
+    aggression->Target = Ref<Transform>(&victim->transform());
+    // Twice over: the first round fills the tracers' pool, the second may add nothing.
+    size_t objects = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (Type type : {Type::Shotgun, Type::EsIdlearm, Type::Deagle, Type::AK}) {
+            SCOPED_TRACE(static_cast<int>(type));
+            Arm(type);
+            AbstractHitscan* gun = weapons->_hitscanWeapon.get();
+            ASSERT_NE(gun, nullptr);
+            auto* sparks = gun->GetComponentInChildren<ParticleSystem>(true);
+            ASSERT_NE(sparks, nullptr);
+            audio.Clear();
+            aggression->Shoot();
+            EXPECT_EQ(audio.plays().size(), 1u) << "the shot is heard";
+            world.Frames(1);
+            EXPECT_GT(sparks->particleCount(), 0) << "the flash";
+            EXPECT_LT(Vector3::Distance(sparks->transform().position(), gun->AimTransform->position()), 1e-3f)
+                << "at the muzzle";
+            Transform* root = &sparks->transform();
+            while (root->parent())
+                root = root->parent();
+            EXPECT_EQ(root, &shooter->transform()) << "the flash stays with the bot";
+            world.Seconds(0.5f);
+            EXPECT_EQ(sparks->particleCount(), 0) << "and is over at once";
+        }
+        if (round == 0) objects = World::Current().objectCount();
+    }
+    EXPECT_EQ(World::Current().objectCount(), objects) << "a shot leaves no object behind";
+}
+
 TEST_F(BotCombatTest, TheJavelinBelongsToTheBot) {
     Arm(Type::RocketLauncher);
     aggression->Target = Ref<Transform>(&victim->transform());
@@ -211,6 +250,7 @@ TEST_F(BotCombatTest, AnArmedBotHurtByThePlayerTurnsOnItAndFiresButNotOnceDespaw
         Hit(bot, *victim);
         ASSERT_TRUE(bot.StateMachine.IsIn<BotBehaviour::AgressionState>());
         EXPECT_EQ(armed->Target.get(), &victim->transform());
+        const Vector3 turned = bot.transform().position();
         bool charged = false;
         armed->OnShootPreparing.Add([&] { charged = true; });
         for (int frame = 0; frame < 120 && !charged; ++frame)
@@ -222,6 +262,9 @@ TEST_F(BotCombatTest, AnArmedBotHurtByThePlayerTurnsOnItAndFiresButNotOnceDespaw
             EXPECT_EQ(victimHealth->HP, 1000);
         } else {
             EXPECT_LE(victimHealth->HP, 1000 - 45);
+            EXPECT_TRUE(bot.StateMachine.IsIn<BotBehaviour::AgressionState>()) << "still fighting";
+            EXPECT_LT(Vector3::Distance(bot.transform().position(), turned), 0.5f)
+                << "it stands where it turned, not gliding on at its walking pace";
             const Vector3 facing = bot.transform().forward();
             const Vector3 toward = (victim->transform().position() - bot.transform().position()).Normalized();
             EXPECT_GT(Vector3::Dot(Vector3(facing.x, 0, facing.z).Normalized(),
