@@ -4,6 +4,7 @@
 #include "character/player/CharSpawnPoints.h"
 #include "character/player/PlayerTP.h"
 #include "content/Launchers.h"
+#include "content/LevelAreas.h"
 #include "content/Layers.h"
 #include "content/Props.h"
 #include "content/Weapons.h"
@@ -259,6 +260,7 @@ void BuildLevel() {
     BuildSpawnPoints(level);
     BuildRange(level);
     BuildBarrelChain(level);
+    BuildLevelAreas();
 }
 
 void SetUpLayers() {
