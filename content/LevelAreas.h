@@ -27,8 +27,8 @@ struct LevelAreas {
     using C = engine::Color;
     // The start, the shooting range south of it, crates and barrels; the grab hand and the guns.
     static constexpr LevelArea kYard{
-        "yard",         "Training yard", -11,           11, -17, 7, C(0.86f, 0.74f, 0.36f),
-        V(-3.5f, 0, 1), V(0, 1, 1),      V(0, 0.8f, -6)};
+        "yard",          "Training yard", -11,           11, -17, 7, C(0.86f, 0.74f, 0.36f),
+        V(-4, 0, -1.5f), V(0, 1, 1),      V(0, 0.8f, -6)};
     // West of the yard: the trap walkways, the trampoline, the fan, the lift and the black
     // hole pad, where the bots roam.
     static constexpr LevelArea kArena{
@@ -45,7 +45,7 @@ struct LevelAreas {
         V(10, 0, 31), V(11.5f, 1, 29), V(18, 2, 43)};
     // South-east of the yard: the building pad with its foundation magnets.
     static constexpr LevelArea kBuildPad{
-        "build",           "Building pad", 9, 17, -12, 2, C(0.3f, 0.7f, 0.55f), V(17.5f, 0, 3.5f),
+        "build",           "Building pad", 9, 17, -12, 2, C(0.3f, 0.7f, 0.55f), V(15.5f, 0, -4.5f),
         V(15.5f, 1, 1.5f), V(12, 0.5f, -8)};
     // The delivery task's crates and bay, and the gated nook in the south-east corner.
     static constexpr LevelArea kDelivery{
