@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 using namespace engine;
@@ -140,10 +141,19 @@ private:
 
 TEST(LevelRoute, APlayerWalksFromTheStartThroughEveryAreaWithKeyboardAndMouse) {
     if (!ProbeWindow()) GTEST_SKIP() << "no display: a window cannot open here (run under xvfb-run)";
-    PrivateDisplay display("1280x720x24");
-    if (!display.ready()) GTEST_SKIP() << "no X server of its own (Xvfb) can start here";
-    FakeMouse mouse;
-    if (!mouse.ready()) GTEST_SKIP() << "the X server offers no XTest";
+    // A server of its own that takes the fake pointer; one that dies at start (a busy machine)
+    // is replaced.
+    std::unique_ptr<PrivateDisplay> display;
+    std::unique_ptr<FakeMouse> fakeMouse;
+    for (int attempt = 0; attempt < 3 && !(fakeMouse && fakeMouse->ready()); ++attempt) {
+        fakeMouse.reset();
+        display.reset(); // gives the shared display back before the next one is set
+        display = std::make_unique<PrivateDisplay>("1280x720x24");
+        if (display->ready()) fakeMouse = std::make_unique<FakeMouse>();
+    }
+    if (!display->ready()) GTEST_SKIP() << "no X server of its own (Xvfb) can start here";
+    if (!fakeMouse || !fakeMouse->ready()) GTEST_SKIP() << "the X server offers no XTest";
+    FakeMouse& mouse = *fakeMouse;
     engine::testing::TempFolder folder("level-route");
     GameSession game;
     auto backend = std::make_unique<SdlInputBackend>();

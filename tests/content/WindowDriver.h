@@ -3,6 +3,7 @@
 // Real input for tests that play the game in a window under Xvfb: an X server of the test's
 // own, the pointer moved as a real mouse would, and keys sent through the window's events.
 #include <SDL.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -66,8 +67,13 @@ public:
             _exit(127);
         }
         close(fds[1]);
+        // The server writes its display number once it listens; a signal may cut the wait short.
         char buffer[32] = {};
-        ssize_t got = _pid > 0 ? read(fds[0], buffer, sizeof(buffer) - 1) : -1;
+        ssize_t got = -1;
+        while (_pid > 0) {
+            got = read(fds[0], buffer, sizeof(buffer) - 1);
+            if (got >= 0 || errno != EINTR) break;
+        }
         close(fds[0]);
         if (got <= 0) return;
         const char* previous = std::getenv("DISPLAY");
