@@ -16,6 +16,7 @@
 #include "content/Mech.h"
 #include "content/LevelMechanisms.h"
 #include "content/Player.h"
+#include "content/Props.h"
 #include "content/ReviewPrompt.h"
 #include "content/Skins.h"
 #include "content/Traps.h"
@@ -161,6 +162,7 @@ void BuildResourcesScene() {
 void RegisterAll() {
     SetUpLayers();
     RegisterSkins();
+    RegisterProps();
     RegisterLegs();
     RegisterWeapons();
     RegisterToolGun();

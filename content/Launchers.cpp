@@ -1,6 +1,7 @@
 #include "content/Launchers.h"
 
 #include "content/Layers.h"
+#include "content/Props.h"
 #include "content/Weapons.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
@@ -338,20 +339,6 @@ void BuildScorch(GameObject& root) {
     root.AddComponent<ScorchPlacer>().decal = Ref<Decal>(&decal);
 }
 
-void BuildSpawnCrate(GameObject& root) {
-    GameObject& mesh =
-        CreatePrimitive(PrimitiveType::Cube, "CrateMesh", &root.transform(), Lit(0.55f, 0.6f, 0.3f));
-    (void)mesh;
-    root.SetLayer(kPropLayer);
-    root.AddComponent<BoxCollider>();
-    root.AddComponent<Rigidbody>().SetMass(10);
-    // Dropped crates fall apart into the pool again after a while.
-    struct Expire : Component, IPoolable {
-        void OnSpawn() override { Pool::Despawn(gameObject(), 60); }
-    };
-    root.AddComponent<Expire>();
-}
-
 // The launchers' look: a tube, a grip and a sight, the tube's size and colour per gun.
 Transform& LauncherMesh(GameObject& root, float length, float bore, const MaterialPtr& tube) {
     Transform& t = root.transform();
@@ -425,10 +412,10 @@ void BuildSpawnGun(GameObject& root) {
 } // namespace
 
 void RegisterLaunchers() {
+    RegisterProps(); // the spawn gun's crate
     // Parts first: the projectiles look their marker and scorch up, the guns their projectiles.
     Template::Register(kScorchTemplate, BuildScorch);
     Template::Register(kTargetMarkerTemplate, BuildTargetMarker);
-    Template::Register(kSpawnCrateTemplate, BuildSpawnCrate);
     Template::Register(kRocketTemplate, BuildRocket);
     Template::Register(kGrenadeTemplate, BuildGrenade);
     Template::Register(kStickyMineTemplate, BuildStickyMine);
@@ -445,21 +432,7 @@ void RegisterLaunchers() {
     Template::Register(kSpawnGunTemplate, BuildSpawnGun);
 }
 
-void BuildExplosiveBarrel(Transform& level, const Vector3& at) {
-    // The cylinder mesh is 2 high with radius 0.5: scaled to 1.2 high, 0.8 across.
-    GameObject& barrel =
-        CreatePrimitive(PrimitiveType::Cylinder, "ExplosiveBarrel", &level, Lit(0.75f, 0.18f, 0.1f));
-    barrel.SetActive(false);
-    barrel.SetLayer(kPropLayer);
-    barrel.transform().SetPosition(at);
-    barrel.transform().SetLocalScale(Vector3(0.8f, 0.6f, 0.8f));
-    GameObject& band =
-        CreatePrimitive(PrimitiveType::Cylinder, "Band", &barrel.transform(), Lit(0.95f, 0.8f, 0.15f));
-    band.transform().SetLocalScale(Vector3(1.02f, 0.12f, 1.02f));
-    auto& shape = barrel.AddComponent<CapsuleCollider>();
-    shape.SetRadius(0.5f);
-    shape.SetHeight(2);
-    barrel.AddComponent<Rigidbody>().SetMass(20);
+void ArmExplosiveBarrel(GameObject& barrel) {
     auto& health = barrel.AddComponent<Health>();
     health.HP = BarrelLayout::kHealth;
     Explosible& explosive = ArmExplosive(barrel, *barrel.GetComponent<MeshRenderer>(), BarrelLayout::kRadius,
@@ -469,7 +442,6 @@ void BuildExplosiveBarrel(Transform& level, const Vector3& at) {
     FeedbackPlayer& hiss = Feedback(barrel.transform(), "FuseHiss");
     Tone(hiss, "FuseHiss", BarrelLayout::kFuse, 1400, 0.15f);
     explosive._preExplosionPlayer = Ref<FeedbackPlayer>(&hiss);
-    barrel.SetActive(true);
 }
 
 void BuildBarrelChain(Transform& level) {
@@ -477,7 +449,7 @@ void BuildBarrelChain(Transform& level) {
     Physics::IgnoreLayerCollision(kProjectileLayer, kPlayerLayer);
     Physics::IgnoreLayerCollision(kProjectileLayer, kBoneLayer);
     for (const Vector3& at : BarrelLayout::kChain)
-        BuildExplosiveBarrel(level, at);
+        PlaceProp(PropIds::kExplosiveBarrel, level, at);
 }
 
 } // namespace content

@@ -5,6 +5,7 @@
 #include <array>
 
 namespace engine {
+class GameObject;
 class Transform;
 } // namespace engine
 
@@ -22,7 +23,7 @@ inline constexpr const char* kJavelinTemplate = "Javelin";
 // Flying projectiles: they never touch the player who fires them.
 inline constexpr int kProjectileLayer = 15;
 
-// What the spawn gun drops.
+// What the spawn gun drops (a prop: content/Props.cpp builds it).
 inline constexpr const char* kSpawnCrateTemplate = "SpawnCrate";
 
 // The barrels that go off: every loose barrel of the level is one, and a row east of the
@@ -38,12 +39,12 @@ struct BarrelLayout {
     static constexpr float kFuse = 0.2f;
 };
 
-// Registers the launchers, their projectiles, the explosion's scorch mark and the spawn
-// gun's crate.
+// Registers the launchers, their projectiles and the explosion's scorch mark.
 void RegisterLaunchers();
 
-// A loose barrel that explodes when its health runs out.
-void BuildExplosiveBarrel(engine::Transform& level, const engine::Vector3& at);
+// Gives a barrel (its mesh on its root) the health and the blast that make it explode when
+// its health runs out.
+void ArmExplosiveBarrel(engine::GameObject& barrel);
 
 // The row of barrels east of the range.
 void BuildBarrelChain(engine::Transform& level);

@@ -5,6 +5,8 @@
 #include "character/player/PlayerTP.h"
 #include "content/Launchers.h"
 #include "content/Layers.h"
+#include "content/LevelAreas.h"
+#include "content/Props.h"
 #include "content/Weapons.h"
 #include "content/WorldLook.h"
 #include "engine/core/GameObject.h"
@@ -37,9 +39,6 @@ struct Palette {
     MaterialPtr wall = Material::Create(ShaderKind::Lit, Color(0.72f, 0.64f, 0.52f, 1));
     MaterialPtr pit = Material::Create(ShaderKind::Lit, Color(0.16f, 0.12f, 0.12f, 1));
     MaterialPtr metal = Material::Create(ShaderKind::Lit, Color(0.25f, 0.27f, 0.32f, 1));
-    MaterialPtr crate = Material::Create(ShaderKind::Lit, Color(0.55f, 0.38f, 0.2f, 1));
-    MaterialPtr barrel = Material::Create(ShaderKind::Lit, Color(0.2f, 0.35f, 0.6f, 1));
-    MaterialPtr plank = Material::Create(ShaderKind::Lit, Color(0.66f, 0.5f, 0.3f, 1));
 };
 
 // A static box: the cube mesh and a box collider, both sized by the object's scale.
@@ -209,39 +208,17 @@ void BuildRail(Transform& level, const Palette& colours) {
 
 // Loose props: crates, barrels and a see-saw plank on a pivot.
 void BuildProps(Transform& level, const Palette& colours) {
-    auto prop = [&](PrimitiveType shape, std::string_view name, const Vector3& at, const Vector3& scale,
-                    float mass, const MaterialPtr& material) -> GameObject& {
-        GameObject& object = CreatePrimitive(shape, name, &level, material);
-        object.SetLayer(kPropLayer);
-        object.transform().SetPosition(at);
-        object.transform().SetLocalScale(scale);
-        object.AddComponent<Rigidbody>().SetMass(mass);
-        return object;
-    };
     const Vector3 crates[] = {
         {-4, 0.5f, 6}, {-4.2f, 1.5f, 6.1f}, {-5.3f, 0.5f, 6.2f}, {5, 0.5f, 14}, {-8, 0.5f, 26}};
-    for (const Vector3& at : crates) {
-        GameObject& crate = prop(PrimitiveType::Cube, "Crate", at, Vector3(1, 1, 1), 15, colours.crate);
-        crate.AddComponent<BoxCollider>();
-    }
+    for (const Vector3& at : crates)
+        PlaceProp(PropIds::kCrate, level, at);
     const Vector3 barrels[] = {{3.5f, 0.6f, 6}, {4.5f, 0.6f, 6.6f}, {-3, 0.6f, 18}, {9, 0.6f, 28}};
     for (const Vector3& at : barrels)
-        BuildExplosiveBarrel(level, at);
+        PlaceProp(PropIds::kExplosiveBarrel, level, at);
 
-    // The see-saw: a stand and a plank hinged on its top about the X axis.
+    // The see-saw: a stand and a plank hinged on its top.
     StaticBox(level, "PlankStand", Vector3(8, 0.3f, 8), Vector3(0.6f, 0.6f, 0.6f), colours.stone);
-    GameObject& plank = prop(PrimitiveType::Cube, "Plank", Vector3(8, 0.7f, 8), Vector3(0.9f, 0.12f, 4.5f),
-                             12, colours.plank);
-    plank.AddComponent<BoxCollider>();
-    auto& pivot = plank.AddComponent<ConfigurableJoint>();
-    pivot.SetAxis(Vector3::right);
-    pivot.SetXMotion(ConfigurableJointMotion::Locked);
-    pivot.SetYMotion(ConfigurableJointMotion::Locked);
-    pivot.SetZMotion(ConfigurableJointMotion::Locked);
-    pivot.SetAngularXMotion(ConfigurableJointMotion::Limited);
-    pivot.SetAngularXLimits(-25, 25);
-    pivot.SetAngularYMotion(ConfigurableJointMotion::Locked);
-    pivot.SetAngularZMotion(ConfigurableJointMotion::Locked);
+    PlaceProp(PropIds::kSeesawPlank, level, Vector3(8, 0.7f, 8));
 }
 
 void BuildSpawnPoints(Transform& level) {
@@ -283,6 +260,7 @@ void BuildLevel() {
     BuildSpawnPoints(level);
     BuildRange(level);
     BuildBarrelChain(level);
+    BuildLevelAreas();
 }
 
 void SetUpLayers() {

@@ -7,6 +7,7 @@
 #include "character/player/PlayerTP.h"
 #include "content/Layers.h"
 #include "content/Level.h"
+#include "content/Props.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -47,11 +48,8 @@ using M = MechanismsLayout;
 
 namespace {
 
-constexpr const char* kRewardTemplate = "RewardBarrel";
-
 struct Colours {
     MaterialPtr bay = Material::Create(ShaderKind::Lit, Color(0.85f, 0.7f, 0.15f, 1));
-    MaterialPtr crate = Material::Create(ShaderKind::Lit, Color(0.62f, 0.4f, 0.18f, 1));
     MaterialPtr band = Material::Create(ShaderKind::Lit, Color(0.2f, 0.2f, 0.22f, 1));
     MaterialPtr gate = Material::Create(ShaderKind::Lit, Color(0.55f, 0.15f, 0.12f, 1));
     MaterialPtr wall = Material::Create(ShaderKind::Lit, Color(0.72f, 0.64f, 0.52f, 1));
@@ -113,19 +111,6 @@ private:
     bool _opened = false;
 };
 
-// The template of the prop the nook's button spawns: a barrel that goes when it strays.
-void BuildRewardBarrel(GameObject& root) {
-    root.SetLayer(kPropLayer);
-    root.AddComponent<MeshRenderer>(Mesh::Primitive(PrimitiveType::Cylinder),
-                                    Material::Create(ShaderKind::Lit, Color(0.2f, 0.35f, 0.6f, 1)));
-    root.transform().SetLocalScale(Vector3(0.8f, 0.6f, 0.8f));
-    auto& shape = root.AddComponent<CapsuleCollider>();
-    shape.SetRadius(0.5f);
-    shape.SetHeight(2);
-    root.AddComponent<Rigidbody>().SetMass(20);
-    root.AddComponent<AvailableZoneDetectorDestroy>();
-}
-
 void BuildDelivery(Transform& root, const Colours& colours, Canvas& hud) {
     // The bay: a yellow pad with a low rim, and the id volume above it.
     Box(root, "DeliveryBayPad", M::kBay + Vector3(0, 0.02f, 0), Vector3(M::kBaySize.x, 0.04f, M::kBaySize.z),
@@ -137,15 +122,8 @@ void BuildDelivery(Transform& root, const Colours& colours, Canvas& hud) {
     volume.SetActive(true);
 
     for (size_t i = 0; i < M::kCrates.size(); ++i) {
-        GameObject& crate = CreatePrimitive(PrimitiveType::Cube, "DeliveryCrate" + std::to_string(i + 1),
-                                            &root, colours.crate);
-        crate.SetLayer(kPropLayer);
-        crate.transform().SetPosition(M::kCrates[i]);
-        crate.transform().SetLocalScale(Vector3(0.9f, 0.9f, 0.9f));
-        crate.AddComponent<BoxCollider>(); // one collider, so it counts once
-        crate.AddComponent<Rigidbody>().SetMass(12);
-        crate.AddComponent<TriggerId>().Id = M::kCrateId;
-        crate.AddComponent<AvailableZoneDetectorDestroy>();
+        if (GameObject* crate = PlaceProp(PropIds::kDeliveryCrate, root, M::kCrates[i]))
+            crate->SetName("DeliveryCrate" + std::to_string(i + 1));
     }
 
     // The count on the screen, top left under its label.
@@ -195,11 +173,10 @@ void BuildDelivery(Transform& root, const Colours& colours, Canvas& hud) {
     task.SetActive(true);
 
     // The button inside: clicking it spawns a barrel, once (the spawner goes 2 s later).
-    static const Template reward(kRewardTemplate, BuildRewardBarrel);
     GameObject& spawnerObject = GameObject::Create("RewardSpawner", &root);
     spawnerObject.transform().SetPosition(M::kRewardSpawn);
     auto& spawner = spawnerObject.AddComponent<Spawner>();
-    spawner._buildingTemplates = {&reward};
+    if (const Template* reward = PropTemplate(PropIds::kRewardBarrel)) spawner._buildingTemplates = {reward};
     spawner._count = 1;
     Box(root, "NookButtonStand", M::kButton - Vector3(0, 0.3f, 0), Vector3(0.5f, 0.6f, 0.5f), colours.post);
     GameObject& button = Box(root, "NookButton", M::kButton + Vector3(0, 0.05f, 0),

@@ -1,6 +1,7 @@
 #include "content/Turret.h"
 
 #include "content/Layers.h"
+#include "content/Props.h"
 #include "content/Weapons.h"
 #include "engine/camera/InputAxisController.h"
 #include "engine/camera/PanTilt.h"
@@ -48,7 +49,6 @@ struct Colours {
     MaterialPtr barrel = Material::Create(ShaderKind::Lit, Color(0.15f, 0.15f, 0.17f, 1));
     MaterialPtr seat = Material::Create(ShaderKind::Lit, Color(0.8f, 0.2f, 0.15f, 1));
     MaterialPtr bay = Material::Create(ShaderKind::Lit, Color(0.9f, 0.4f, 0.1f, 1));
-    MaterialPtr crate = Material::Create(ShaderKind::Lit, Color(0.3f, 0.45f, 0.2f, 1));
 };
 
 GameObject& Part(Transform& parent, PrimitiveType type, std::string_view name, const Vector3& localAt,
@@ -195,16 +195,7 @@ void BuildRefill(Transform& root, UI::TurretAmmo& ammo, const Colours& colours) 
     task.SetActive(true);
 
     // A fresh crate each time one is delivered (the delivered one dissolves).
-    auto crate = [&root, colours] {
-        GameObject& object = CreatePrimitive(PrimitiveType::Cube, "AmmoCrate", &root, colours.crate);
-        object.SetLayer(kPropLayer);
-        object.transform().SetPosition(L::kAmmoCrate);
-        object.transform().SetLocalScale(Vector3(0.8f, 0.8f, 0.8f));
-        object.AddComponent<BoxCollider>();
-        object.AddComponent<Rigidbody>().SetMass(10);
-        object.AddComponent<TriggerId>().Id = L::kAmmoCrateId;
-        object.AddComponent<AvailableZoneDetectorDestroy>();
-    };
+    auto crate = [] { SpawnProp(PropIds::kAmmoCrate, L::kAmmoCrate); };
     crate();
     counter.OnCompleted.Add(&counter, crate);
 }

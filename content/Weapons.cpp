@@ -4,6 +4,7 @@
 #include "content/Bots.h"
 #include "content/Humanoid.h"
 #include "content/Layers.h"
+#include "content/Props.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
@@ -313,61 +314,6 @@ void BuildBulletImpact(GameObject& root) {
     sparks.shape.radius = 0.02f;
 }
 
-// A static crate or barrel that splinters into loose pieces when its health runs out.
-class Breakable : public Component {
-public:
-    Ref<Health> health;
-    MaterialPtr material;
-    void Awake() override {
-        if (Health* h = health.get()) _death = h->OnDeath.Add(this, [this] { Break(); });
-    }
-
-private:
-    void Break() {
-        const Vector3 centre = transform().position();
-        const Vector3 size = transform().lossyScale();
-        Transform* parent = transform().parent();
-        for (int i = 0; i < 6; ++i) {
-            GameObject& piece = CreatePrimitive(PrimitiveType::Cube, "Splinter", parent, material);
-            piece.SetLayer(kPropLayer);
-            const Vector3 offset(Random::Range(-0.3f, 0.3f) * size.x, Random::Range(-0.2f, 0.3f) * size.y,
-                                 Random::Range(-0.3f, 0.3f) * size.z);
-            piece.transform().SetPosition(centre + offset);
-            piece.transform().SetLocalScale(size * 0.35f);
-            piece.AddComponent<BoxCollider>();
-            auto& body = piece.AddComponent<Rigidbody>();
-            body.SetMass(2);
-            body.SetVelocity(offset.Normalized() * 3 + Vector3(0, 2, 0));
-        }
-        Object::Destroy(gameObject());
-    }
-    Connection _death;
-};
-
-void BuildBreakable(Transform& level, const Vector3& at, bool barrel) {
-    const MaterialPtr material = barrel ? Material::Create(ShaderKind::Lit, Color(0.7f, 0.2f, 0.15f, 1))
-                                        : Material::Create(ShaderKind::Lit, Color(0.6f, 0.45f, 0.22f, 1));
-    GameObject& object = CreatePrimitive(barrel ? PrimitiveType::Cylinder : PrimitiveType::Cube,
-                                         barrel ? "BreakableBarrel" : "BreakableCrate", &level, material);
-    object.SetActive(false);
-    object.transform().SetPosition(at);
-    if (barrel) {
-        object.transform().SetLocalScale(Vector3(0.8f, 0.6f, 0.8f));
-        auto& shape = object.AddComponent<CapsuleCollider>();
-        shape.SetRadius(0.5f);
-        shape.SetHeight(2);
-    } else {
-        object.AddComponent<BoxCollider>();
-    }
-    object.SetStatic(true);
-    auto& health = object.AddComponent<Health>();
-    health.HP = RangeLayout::kBreakableHealth;
-    auto& breaks = object.AddComponent<Breakable>();
-    breaks.health = Ref<Health>(&health);
-    breaks.material = material;
-    object.SetActive(true);
-}
-
 // A humanoid standing on a low plinth: its bones take the hits and hand the damage to its
 // health; at zero it goes limp and falls off.
 void BuildDummy(Transform& level, const Vector3& at) {
@@ -463,7 +409,7 @@ void BuildRange(Transform& level) {
         BuildDummy(level, at);
     int index = 0;
     for (const Vector3& at : RangeLayout::kBreakables)
-        BuildBreakable(level, at, index++ % 2 == 1);
+        PlaceProp(index++ % 2 == 1 ? PropIds::kBreakableBarrel : PropIds::kBreakableCrate, level, at);
     index = 0;
     for (const Vector3& at : RangeLayout::kLooseProps)
         BuildLooseProp(level, at, index++);

@@ -56,7 +56,7 @@ void Spawner::Activate() {
         for (int i = 0; i < _count; ++i) {
             const Template* pick = _buildingTemplates[static_cast<size_t>(
                 Random::Range(0, static_cast<int>(_buildingTemplates.size())))];
-            if (pick) World::Current().Instantiate(*pick, position, rotation);
+            if (pick) Pool::Spawn(*pick, position, rotation);
         }
     }
     Pool::Despawn(gameObject(), kDespawnDelay);

@@ -46,8 +46,8 @@ private:
 
 namespace Korvane {
 
-// Spawns _count templates, each picked at random, at its own pose when activated, then goes
-// back to the pool (or away) 2 s later.
+// Spawns _count templates from the pool, each picked at random, at its own pose when activated,
+// then goes back to the pool (or away) 2 s later.
 class Spawner : public Behaviour, public IActivatableWithAlt {
 public:
     static constexpr float kDespawnDelay = 2;

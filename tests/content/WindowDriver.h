@@ -1,0 +1,119 @@
+#pragma once
+
+// Real input for tests that play the game in a window under Xvfb: an X server of the test's
+// own, the pointer moved as a real mouse would, and keys sent through the window's events.
+#include <SDL.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fmt/format.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace content::testing {
+
+// Moves the X server's pointer through the XTest extension, loaded at run time so the build
+// needs no X headers.
+class FakeMouse {
+public:
+    FakeMouse() {
+        _x11 = dlopen("libX11.so.6", RTLD_NOW);
+        _xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!_x11 || !_xtst) return;
+        auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(_x11, "XOpenDisplay"));
+        _flush = reinterpret_cast<int (*)(void*)>(dlsym(_x11, "XFlush"));
+        _close = reinterpret_cast<int (*)(void*)>(dlsym(_x11, "XCloseDisplay"));
+        _relative = reinterpret_cast<int (*)(void*, int, int, unsigned long)>(
+            dlsym(_xtst, "XTestFakeRelativeMotionEvent"));
+        if (open && _flush && _close && _relative) _display = open(nullptr);
+    }
+    ~FakeMouse() {
+        if (_display) _close(_display);
+        if (_xtst) dlclose(_xtst);
+        if (_x11) dlclose(_x11);
+    }
+    FakeMouse(const FakeMouse&) = delete;
+    FakeMouse& operator=(const FakeMouse&) = delete;
+    bool ready() const { return _display != nullptr; }
+    void Move(int dx, int dy) {
+        _relative(_display, dx, dy, 0);
+        _flush(_display);
+    }
+
+private:
+    void* _x11 = nullptr;
+    void* _xtst = nullptr;
+    void* _display = nullptr;
+    int (*_flush)(void*) = nullptr;
+    int (*_close)(void*) = nullptr;
+    int (*_relative)(void*, int, int, unsigned long) = nullptr;
+};
+
+// An X server of the test's own: other tests' windows on a shared one would take the focus
+// (and the captured mouse with it) in the middle of the run.
+class PrivateDisplay {
+public:
+    explicit PrivateDisplay(const char* screen = "640x480x24") {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        _pid = fork();
+        if (_pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it listens; a signal may cut the wait short.
+        char buffer[32] = {};
+        ssize_t got = -1;
+        while (_pid > 0) {
+            got = read(fds[0], buffer, sizeof(buffer) - 1);
+            if (got >= 0 || errno != EINTR) break;
+        }
+        close(fds[0]);
+        if (got <= 0) return;
+        const char* previous = std::getenv("DISPLAY");
+        _previous = previous ? previous : "";
+        _hadPrevious = previous != nullptr;
+        const std::string name = fmt::format(":{}", std::atoi(buffer));
+        setenv("DISPLAY", name.c_str(), 1);
+        _ready = true;
+    }
+    ~PrivateDisplay() {
+        if (_ready) {
+            if (_hadPrevious)
+                setenv("DISPLAY", _previous.c_str(), 1);
+            else
+                unsetenv("DISPLAY");
+        }
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    bool ready() const { return _ready; }
+
+private:
+    pid_t _pid = -1;
+    bool _ready = false;
+    bool _hadPrevious = false;
+    std::string _previous;
+};
+
+// A key pressed or released, as the window would report it.
+inline void PushKey(SDL_Keycode key, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+}
+
+} // namespace content::testing
