@@ -57,7 +57,9 @@ struct Ride : GameSession {
         const Vector3 forward = titan->rigidbody()->rotation() * Vector3::forward;
         const Vector3 right = Vector3::Cross(Vector3::up, forward);
         for (size_t i = 0; i < bots.size(); ++i) {
-            Vector3 at = TitanAt() + forward * distance + right * (static_cast<float>(i) - 1.5f) * 1.2f;
+            // A row centred ahead, however many bots there are (a lone one stands straight ahead).
+            const float across = static_cast<float>(i) - static_cast<float>(bots.size() - 1) / 2;
+            Vector3 at = TitanAt() + forward * distance + right * across * 1.2f;
             at.y = 0;
             bots[i]->_movement->Warp(at);
         }
