@@ -132,6 +132,10 @@ IconStudio::~IconStudio() {
     if (_root && !_root->IsDestroyed()) Object::Destroy(_root);
 }
 
+Transform& IconStudio::stage() const {
+    return _stage->transform();
+}
+
 void IconStudio::Clear() {
     Transform& stage = _stage->transform();
     while (stage.childCount() > 0) {

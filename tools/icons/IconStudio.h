@@ -14,6 +14,7 @@ class Camera;
 class GameObject;
 class Template;
 class Texture;
+class Transform;
 } // namespace engine
 
 namespace Korvane {
@@ -72,6 +73,8 @@ public:
     static std::shared_ptr<engine::Texture> Downsample(const engine::Texture& source, int factor);
 
     engine::Camera& camera() const { return *_camera; }
+    // What is on the stage: one object per copied mesh.
+    engine::Transform& stage() const;
 
 private:
     // Copies the look's visible meshes (only the named parts, when any are named) onto the stage
