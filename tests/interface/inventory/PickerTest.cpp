@@ -168,6 +168,32 @@ TEST_F(PickerTest, AReusedButtonForgetsTheIconOfItsLastRecord) {
     EXPECT_EQ(item->_nameField->text(), "");
 }
 
+TEST_F(PickerTest, ATileShowsItsIconFromTheGamesDataOrItsNameAloneWithOneLogLine) {
+    auto db = std::make_unique<InventoryDB>();
+    for (const char* icon : {"weapon_pistol", "PickerTest_no_such_icon"}) {
+        auto record = std::make_unique<WeaponData>();
+        record->ItemId = icon;
+        record->DisplayName = icon;
+        record->Ico = icon;
+        record->IsDefaultAvailable = true;
+        db->Items.push_back(std::move(record));
+    }
+    InventoryDB& icons = static_cast<InventoryDB&>(Resources::Add(std::move(db), "PickerTest.DataIcons"));
+    auto* item = Pool::Spawn(buttonTemplate).GetComponent<SelectableItemDefault>();
+    item->SetItemTemplate(*icons.Items[0]);
+    ASSERT_NE(item->_imageIco->sprite(), nullptr) << "icons/weapon_pistol.png of the game's data";
+    EXPECT_TRUE(item->_imageIco->enabled());
+    EXPECT_EQ(item->_imageIco->rectTransform().sizeDelta(), Vector2(100, 100)) << "80 x 80 fitted to its box";
+    for (int i = 0; i < 2; ++i)
+        item->SetItemTemplate(*icons.Items[1]);
+    EXPECT_FALSE(item->_imageIco->enabled()) << "no icon file: no blank square over the name";
+    EXPECT_EQ(item->_nameField->text(), "PickerTest_no_such_icon");
+    EXPECT_EQ(world.log().Count(LogLevel::Warning), 1) << "the missing file is told once";
+    EXPECT_TRUE(world.log().Contains(LogLevel::Warning, "icons/PickerTest_no_such_icon.png"));
+    item->SetItemTemplate(*icons.Items[0]);
+    EXPECT_TRUE(item->_imageIco->enabled());
+}
+
 TEST(PickerIconTest, AnIconFitsItsBoxKeepingItsShape) {
     auto wide = Sprite::Create(std::make_shared<Texture>(200, 100), 1.0f);
     EXPECT_EQ(SelectableItemDefault::FitIcon(*wide, Vector2(100, 100)), Vector2(100, 50));
