@@ -146,6 +146,28 @@ TEST_F(PickerTest, PressesSelectAvailableRecordsOnlyAndSkinsOnlyWhileIdle) {
     EXPECT_FALSE(skin->itemData()->IsSelected());
 }
 
+TEST_F(PickerTest, ReusedButtonsStandInTheirRecordsOrder) {
+    InventoryDB& many = Database("PickerTest.Order", 6, true);
+    InventoryDB& few = Database("PickerTest.Reordered", 4, true);
+    std::vector<std::unique_ptr<InventoryPanel::AbstractInventoryGroup>> groups;
+    groups.push_back(
+        std::make_unique<InventoryPanel::InventoryGroup>(Ref<InventoryDB>(&many), buttonTemplate));
+    groups.push_back(
+        std::make_unique<InventoryPanel::InventoryGroup>(Ref<InventoryDB>(&few), buttonTemplate));
+    MakePicker(std::move(groups));
+    picker->ShowGroup(many);
+    picker->ShowGroup(few);
+    // Layouts place the panel's children in their order: it must be the database's.
+    std::vector<std::string> shown;
+    Transform& items = *picker->_itemsPanel;
+    for (int i = 0; i < items.childCount(); ++i)
+        if (items.GetChild(i)->gameObject().activeSelf())
+            shown.push_back(
+                items.GetChild(i)->gameObject().GetComponent<SelectableItemDefault>()->itemData()->ItemId);
+    EXPECT_EQ(shown, (std::vector<std::string>{"PickerTest.Reordered0", "PickerTest.Reordered1",
+                                               "PickerTest.Reordered2", "PickerTest.Reordered3"}));
+}
+
 TEST_F(PickerTest, AReusedButtonForgetsTheIconOfItsLastRecord) {
     auto db = std::make_unique<InventoryDB>();
     for (const char* icon : {"some_icon_that_is_not_there", ""}) {
