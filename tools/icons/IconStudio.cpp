@@ -109,11 +109,11 @@ std::vector<IconJob> CollectIconJobs(const std::vector<Korvane::InventoryDB*>& d
 IconStudio::IconStudio(int size, int oversample)
     : _size(std::max(1, size)), _oversample(std::max(1, oversample)) {
     _target = RenderTexture::Create(_size * _oversample, _size * _oversample);
-    _root = &GameObject::Create("IconStudio");
-    _stage = &GameObject::Create("Stage", &_root->transform());
+    _root = Ref<GameObject>(&GameObject::Create("IconStudio"));
+    _stage = Ref<GameObject>(&GameObject::Create("Stage", &_root->transform()));
 
     GameObject& cameraObject = GameObject::Create("StudioCamera", &_root->transform());
-    _camera = &cameraObject.AddComponent<Camera>();
+    _camera = Ref<Camera>(&cameraObject.AddComponent<Camera>());
     _camera->SetOrthographic(true);
     _camera->SetClearFlags(CameraClearFlags::SolidColor);
     _camera->SetBackgroundColor(Color(0, 0, 0, 0));
@@ -129,7 +129,7 @@ IconStudio::IconStudio(int size, int oversample)
 }
 
 IconStudio::~IconStudio() {
-    if (_root && !_root->IsDestroyed()) Object::Destroy(_root);
+    if (GameObject* root = _root.get()) Object::Destroy(root);
 }
 
 Transform& IconStudio::stage() const {
@@ -137,6 +137,7 @@ Transform& IconStudio::stage() const {
 }
 
 void IconStudio::Clear() {
+    if (!_stage) return;
     Transform& stage = _stage->transform();
     while (stage.childCount() > 0) {
         GameObject& part = stage.GetChild(stage.childCount() - 1)->gameObject();
@@ -186,7 +187,8 @@ void IconStudio::Copy(const Template& look, const Quaternion& pose, const std::v
 
 bool IconStudio::Stage(const IconJob& job) {
     Clear();
-    if (!job.look) return false;
+    // The studio went with its scene: nothing to draw with.
+    if (!job.look || !_stage || !_camera) return false;
     Bounds frame;
     bool any = false;
     Copy(*job.look, job.pose, {}, frame, any);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "engine/core/Bounds.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
 #include "engine/core/Quaternion.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 
 #include <memory>
@@ -10,8 +13,6 @@
 #include <vector>
 
 namespace engine {
-class Camera;
-class GameObject;
 class Template;
 class Texture;
 class Transform;
@@ -85,9 +86,9 @@ private:
     int _size;
     int _oversample;
     std::shared_ptr<engine::RenderTexture> _target;
-    engine::GameObject* _root = nullptr;
-    engine::GameObject* _stage = nullptr;
-    engine::Camera* _camera = nullptr;
+    engine::Ref<engine::GameObject> _root;
+    engine::Ref<engine::GameObject> _stage;
+    engine::Ref<engine::Camera> _camera;
 };
 
 } // namespace tools
