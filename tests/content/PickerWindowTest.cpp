@@ -1,8 +1,8 @@
 // The item picker in a real window (run under xvfb-run; skipped without a display): the player
 // frees the pointer with Tab, clicks the HUD's Weapons button with the mouse, clicks the pistol's
 // tile and holds the pistol; the HUD stands where its layout puts it, scaled with the window, at
-// two window sizes. With KORVANE_PICKER_SHOT set, the picture of the open picker is also copied
-// there (docs/screenshot-picker.png).
+// two desktop sizes and a phone-shaped one. With KORVANE_PICKER_SHOT set, the picture of the open
+// picker is also copied there (docs/screenshot-picker.png).
 #include "character/inventory/InventoryDB.h"
 #include "content/Content.h"
 #include "content/WindowPlay.h"
@@ -50,7 +50,7 @@ public:
         if (_pid == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2000x1200x24", "-nolisten",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2400x1200x24", "-nolisten",
                    "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -312,7 +312,8 @@ TEST_P(PickerWindow, TheMouseOpensThePickerAndPicksAWeaponAndTheHudKeepsItsPlace
         std::filesystem::copy_file(pickerShot, keep, std::filesystem::copy_options::overwrite_existing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PickerWindow, ::testing::Values(Size{1280, 720}, Size{1920, 1080}),
+INSTANTIATE_TEST_SUITE_P(Sizes, PickerWindow,
+                         ::testing::Values(Size{1280, 720}, Size{1920, 1080}, Size{2400, 1080}),
                          [](const auto& info) {
                              return fmt::format("{}x{}", info.param.width, info.param.height);
                          });
