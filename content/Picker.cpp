@@ -7,6 +7,8 @@
 #include "engine/core/Asset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/feedback/FeedbackEntries.h"
+#include "engine/feedback/FeedbackPlayer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -28,6 +30,7 @@
 #include "interface/popup/TweenShowHideScale.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace content {
@@ -53,6 +56,24 @@ void BuildItemButton(GameObject& root) {
     button._imageIco = Ref<Image>(&Paint(icon, Color::white));
     GameObject& name = Box("Name", root.transform(), Vector2(0.5f, 0), Vector2(0, 6), Vector2(112, 26));
     button._nameField = Ref<Text>(&Write(name, "", 14));
+
+    // The chosen record's tile wears an accent frame.
+    GameObject& frame = CreateUIObject("Chosen", &root.transform());
+    Stretch(frame);
+    for (auto [anchor, size] :
+         {std::pair{Vector2(0.5f, 1), Vector2(120, 3)}, std::pair{Vector2(0.5f, 0), Vector2(120, 3)},
+          std::pair{Vector2(0, 0.5f), Vector2(3, 120)}, std::pair{Vector2(1, 0.5f), Vector2(3, 120)}})
+        Paint(Box("Edge", frame.transform(), anchor, Vector2::zero, size), kAccent);
+    frame.SetActive(false);
+    auto frameSwitch = [&](const char* player, FeedbackSetActive::Mode mode) {
+        auto& feedback = CreateUIObject(player, &root.transform()).AddComponent<FeedbackPlayer>();
+        auto& entry = feedback.Add<FeedbackSetActive>();
+        entry.target = Ref<GameObject>(&frame);
+        entry.mode = mode;
+        return Ref<FeedbackPlayer>(&feedback);
+    };
+    button._selectionPlayer = frameSwitch("ChosenOn", FeedbackSetActive::Mode::Activate);
+    button._deselectionPlayer = frameSwitch("ChosenOff", FeedbackSetActive::Mode::Deactivate);
 }
 
 std::vector<Ref<Korvane::InventoryDB>> Databases(std::initializer_list<const char*> names) {

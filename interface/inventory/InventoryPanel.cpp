@@ -15,6 +15,9 @@ void InventoryPanel::AbstractInventoryGroup::Spawn(InventoryDB& db) {
     if (!_itemSelectionTemplate || !_owner) return;
     for (size_t i = 0; i < db.Items.size(); ++i) {
         GameObject& object = Pool::Spawn(*_itemSelectionTemplate, _owner->_itemsPanel.get());
+        // A reused button keeps its old place among the panel's children; layouts go by that
+        // order, so it is put after the ones before it.
+        object.transform().SetAsLastSibling();
         auto* button = object.GetComponent<SelectableItemDefault>();
         if (!button) continue;
         button->SetItemTemplate(*db.Items[i]);

@@ -1,9 +1,9 @@
 #include "interface/inventory/SelectableItemDefault.h"
 
-#include "character/player/CharacterController.h"
-#include "character/player/CharacterInput.h"
 #include "character/inventory/InventoryController.h"
 #include "character/inventory/InventoryDB.h"
+#include "character/player/CharacterController.h"
+#include "character/player/CharacterInput.h"
 #include "engine/core/GameObject.h"
 #include "engine/feedback/FeedbackPlayer.h"
 #include "engine/render/Sprite.h"
@@ -58,7 +58,10 @@ void SelectableItemDefault::SetItemTemplate(AbstractItemData& record) {
     _itemData = &record;
     _itemTemplate = record.ItemTemplate;
     if (Image* icon = _imageIco.get()) {
-        if (auto sprite = ItemIcons::Get(record.Ico)) {
+        auto sprite = ItemIcons::Get(record.Ico);
+        // Without an icon file the tile shows the record's name alone, not a blank square.
+        icon->SetEnabled(sprite != nullptr);
+        if (sprite) {
             icon->SetSprite(sprite);
             icon->rectTransform().SetSizeDelta(FitIcon(*sprite, _defaultIcoScale));
         }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -78,10 +79,17 @@ public:
             _exit(127);
         }
         close(fds[1]);
+        // The server writes its number and the line's end apart: closing the pipe between the
+        // two kills it.
         char buffer[32] = {};
-        ssize_t got = _pid > 0 ? read(fds[0], buffer, sizeof(buffer) - 1) : -1;
+        size_t got = 0;
+        while (_pid > 0 && got < sizeof(buffer) - 1 && !std::memchr(buffer, '\n', got)) {
+            const ssize_t part = read(fds[0], buffer + got, sizeof(buffer) - 1 - got);
+            if (part <= 0) break;
+            got += static_cast<size_t>(part);
+        }
         close(fds[0]);
-        if (got <= 0) return;
+        if (!std::memchr(buffer, '\n', got)) return;
         const char* previous = std::getenv("DISPLAY");
         _previous = previous ? previous : "";
         _hadPrevious = previous != nullptr;

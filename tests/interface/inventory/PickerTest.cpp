@@ -146,6 +146,28 @@ TEST_F(PickerTest, PressesSelectAvailableRecordsOnlyAndSkinsOnlyWhileIdle) {
     EXPECT_FALSE(skin->itemData()->IsSelected());
 }
 
+TEST_F(PickerTest, ReusedButtonsStandInTheirRecordsOrder) {
+    InventoryDB& many = Database("PickerTest.Order", 6, true);
+    InventoryDB& few = Database("PickerTest.Reordered", 4, true);
+    std::vector<std::unique_ptr<InventoryPanel::AbstractInventoryGroup>> groups;
+    groups.push_back(
+        std::make_unique<InventoryPanel::InventoryGroup>(Ref<InventoryDB>(&many), buttonTemplate));
+    groups.push_back(
+        std::make_unique<InventoryPanel::InventoryGroup>(Ref<InventoryDB>(&few), buttonTemplate));
+    MakePicker(std::move(groups));
+    picker->ShowGroup(many);
+    picker->ShowGroup(few);
+    // Layouts place the panel's children in their order: it must be the database's.
+    std::vector<std::string> shown;
+    Transform& items = *picker->_itemsPanel;
+    for (int i = 0; i < items.childCount(); ++i)
+        if (items.GetChild(i)->gameObject().activeSelf())
+            shown.push_back(
+                items.GetChild(i)->gameObject().GetComponent<SelectableItemDefault>()->itemData()->ItemId);
+    EXPECT_EQ(shown, (std::vector<std::string>{"PickerTest.Reordered0", "PickerTest.Reordered1",
+                                               "PickerTest.Reordered2", "PickerTest.Reordered3"}));
+}
+
 TEST_F(PickerTest, AReusedButtonForgetsTheIconOfItsLastRecord) {
     auto db = std::make_unique<InventoryDB>();
     for (const char* icon : {"some_icon_that_is_not_there", ""}) {
@@ -166,6 +188,32 @@ TEST_F(PickerTest, AReusedButtonForgetsTheIconOfItsLastRecord) {
     item->SetItemTemplate(*both.Items[1]);
     EXPECT_EQ(item->_imageIco->sprite(), nullptr);
     EXPECT_EQ(item->_nameField->text(), "");
+}
+
+TEST_F(PickerTest, ATileShowsItsIconFromTheGamesDataOrItsNameAloneWithOneLogLine) {
+    auto db = std::make_unique<InventoryDB>();
+    for (const char* icon : {"weapon_pistol", "PickerTest_no_such_icon"}) {
+        auto record = std::make_unique<WeaponData>();
+        record->ItemId = icon;
+        record->DisplayName = icon;
+        record->Ico = icon;
+        record->IsDefaultAvailable = true;
+        db->Items.push_back(std::move(record));
+    }
+    InventoryDB& icons = static_cast<InventoryDB&>(Resources::Add(std::move(db), "PickerTest.DataIcons"));
+    auto* item = Pool::Spawn(buttonTemplate).GetComponent<SelectableItemDefault>();
+    item->SetItemTemplate(*icons.Items[0]);
+    ASSERT_NE(item->_imageIco->sprite(), nullptr) << "icons/weapon_pistol.png of the game's data";
+    EXPECT_TRUE(item->_imageIco->enabled());
+    EXPECT_EQ(item->_imageIco->rectTransform().sizeDelta(), Vector2(100, 100)) << "80 x 80 fitted to its box";
+    for (int i = 0; i < 2; ++i)
+        item->SetItemTemplate(*icons.Items[1]);
+    EXPECT_FALSE(item->_imageIco->enabled()) << "no icon file: no blank square over the name";
+    EXPECT_EQ(item->_nameField->text(), "PickerTest_no_such_icon");
+    EXPECT_EQ(world.log().Count(LogLevel::Warning), 1) << "the missing file is told once";
+    EXPECT_TRUE(world.log().Contains(LogLevel::Warning, "icons/PickerTest_no_such_icon.png"));
+    item->SetItemTemplate(*icons.Items[0]);
+    EXPECT_TRUE(item->_imageIco->enabled());
 }
 
 TEST(PickerIconTest, AnIconFitsItsBoxKeepingItsShape) {

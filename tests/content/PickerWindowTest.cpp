@@ -1,0 +1,321 @@
+// The item picker in a real window (run under xvfb-run; skipped without a display): the player
+// frees the pointer with Tab, clicks the HUD's Weapons button with the mouse, clicks the pistol's
+// tile and holds the pistol; the HUD stands where its layout puts it, scaled with the window, at
+// two desktop sizes and a phone-shaped one. With KORVANE_PICKER_SHOT set, the picture of the open
+// picker is also copied there (docs/screenshot-picker.png).
+#include "character/inventory/InventoryDB.h"
+#include "content/Content.h"
+#include "content/WindowPlay.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/SdlInputBackend.h"
+#include "engine/render/PointerCapture.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Window.h"
+#include "engine/render/WindowRunner.h"
+#include "engine/ui/RectTransform.h"
+#include "interface/inventory/FastSelectorPanel.h"
+#include "interface/inventory/SelectableItemDefault.h"
+#include "tests/content/GameSession.h"
+#include "tests/support/TempFolder.h"
+#include "weapons/AbstractWeapon.h"
+#include "weapons/CharacterWeaponController.h"
+
+#include <SDL.h>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace engine;
+
+namespace {
+
+// An X server of the test's own, large enough for the biggest window (other tests' windows on
+// a shared one would take the focus and the pointer).
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        _pid = fork();
+        if (_pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2400x1200x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its number and the line's end apart: closing the pipe between the
+        // two kills it.
+        char buffer[32] = {};
+        size_t got = 0;
+        while (_pid > 0 && got < sizeof(buffer) - 1 && !std::memchr(buffer, '\n', got)) {
+            const ssize_t part = read(fds[0], buffer + got, sizeof(buffer) - 1 - got);
+            if (part <= 0) break;
+            got += static_cast<size_t>(part);
+        }
+        close(fds[0]);
+        if (!std::memchr(buffer, '\n', got)) return;
+        const char* previous = std::getenv("DISPLAY");
+        _hadPrevious = previous != nullptr;
+        _previous = previous ? previous : "";
+        setenv("DISPLAY", fmt::format(":{}", std::atoi(buffer)).c_str(), 1);
+        _ready = true;
+    }
+    ~PrivateDisplay() {
+        if (_ready) {
+            if (_hadPrevious)
+                setenv("DISPLAY", _previous.c_str(), 1);
+            else
+                unsetenv("DISPLAY");
+        }
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    bool ready() const { return _ready; }
+
+private:
+    pid_t _pid = -1;
+    bool _ready = false;
+    bool _hadPrevious = false;
+    std::string _previous;
+};
+
+// The X server's pointer and left button driven as a real mouse would (the XTest extension,
+// loaded at run time so the build needs no X headers).
+class Mouse {
+public:
+    Mouse() {
+        _x11 = dlopen("libX11.so.6", RTLD_NOW);
+        _xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!_x11 || !_xtst) return;
+        auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(_x11, "XOpenDisplay"));
+        _flush = reinterpret_cast<int (*)(void*)>(dlsym(_x11, "XFlush"));
+        _close = reinterpret_cast<int (*)(void*)>(dlsym(_x11, "XCloseDisplay"));
+        _motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+            dlsym(_xtst, "XTestFakeMotionEvent"));
+        _button = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+            dlsym(_xtst, "XTestFakeButtonEvent"));
+        if (open && _flush && _close && _motion && _button) _display = open(nullptr);
+    }
+    ~Mouse() {
+        if (_display) _close(_display);
+        if (_xtst) dlclose(_xtst);
+        if (_x11) dlclose(_x11);
+    }
+    bool ready() const { return _display != nullptr; }
+    // To a screen point of the window's picture (pixels, y up).
+    void MoveTo(Vector2 screen) {
+        Window* window = Window::Current();
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(window->sdlWindow(), &left, &top);
+        const float toWindow =
+            static_cast<float>(window->width()) / static_cast<float>(window->drawableWidth());
+        const int x = left + static_cast<int>(std::lround(screen.x * toWindow));
+        const int y = top + static_cast<int>(std::lround((window->drawableHeight() - screen.y) * toWindow));
+        _motion(_display, 0, x, y, 0);
+        _flush(_display);
+    }
+    void Button(bool down) {
+        _button(_display, 1, down ? 1 : 0, 0);
+        _flush(_display);
+    }
+
+private:
+    void* _x11 = nullptr;
+    void* _xtst = nullptr;
+    void* _display = nullptr;
+    int (*_flush)(void*) = nullptr;
+    int (*_close)(void*) = nullptr;
+    int (*_motion)(void*, int, int, int, unsigned long) = nullptr;
+    int (*_button)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+void PushKey(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+}
+
+Vector2 Centre(GameObject& object) {
+    const auto corners = GetRectTransform(object).GetWorldCorners();
+    return Vector2((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2);
+}
+
+// The HUD's Weapons button (the first opener on the picker's canvas).
+GameObject* WeaponsOpener() {
+    GameObject* picker = GameObject::Find("Picker");
+    if (!picker) return nullptr;
+    for (int i = 0; i < picker->transform().childCount(); ++i) {
+        GameObject& child = picker->transform().GetChild(i)->gameObject();
+        if (child.name() == "Open") return &child;
+    }
+    return nullptr;
+}
+
+Korvane::UI::SelectableItemDefault* Tile(std::string_view itemId) {
+    std::vector<Korvane::UI::SelectableItemDefault*> tiles;
+    World::Current().FindObjectsOfType(tiles);
+    for (auto* tile : tiles)
+        if (tile->gameObject().activeInHierarchy() && tile->itemData() && tile->itemData()->ItemId == itemId)
+            return tile;
+    return nullptr;
+}
+
+struct Size {
+    int width, height;
+};
+
+class PickerWindow : public ::testing::TestWithParam<Size> {};
+
+TEST_P(PickerWindow, TheMouseOpensThePickerAndPicksAWeaponAndTheHudKeepsItsPlaces) {
+    if (!ProbeWindow()) GTEST_SKIP() << "no display: a window cannot open here (run under xvfb-run)";
+    PrivateDisplay display;
+    if (!display.ready()) GTEST_SKIP() << "no X server of its own (Xvfb) can start here";
+    Mouse mouse;
+    if (!mouse.ready()) GTEST_SKIP() << "the X server offers no XTest";
+    const Size size = GetParam();
+    engine::testing::TempFolder folder("pickerwindow");
+    content::testing::GameSession game;
+    auto backend = std::make_unique<SdlInputBackend>();
+    SdlInputBackend* sdl = backend.get();
+    game.world.world().System<InputSystem>().SetBackend(std::move(backend));
+    Connection opened = Window::Opened().Add([sdl](Window& window) {
+        window.events.Add([sdl](const SDL_Event& event) { sdl->HandleEvent(event); });
+    });
+    content::RegisterAll();
+    game.world.world().LoadScene(content::kBootScene);
+
+    WindowOptions options;
+    options.width = size.width;
+    options.height = size.height;
+    options.vsync = false;
+    options.fixedFrameTime = 1.0f / 60.0f;
+    options.frames = 240;
+    content::ConnectWindowPlay(game.world.world(), options);
+
+    const std::filesystem::path hudShot = folder / "hud.png";
+    const std::filesystem::path pickerShot = folder / "picker.png";
+    bool freed = false, openedByClick = false, hadTile = false;
+    std::string held;
+    bool onQuickBar = false, pistolFramed = false, grabFramed = true;
+    Vector2 tileAt;
+    options.afterFrame = [&](int frame) {
+        RenderSystem& render = World::Current().System<RenderSystem>();
+        if (frame == 70) render.CaptureScreenshot(hudShot);
+        if (frame == 80) PushKey(SDLK_TAB);
+        if (frame == 90) {
+            PointerCapture* capture = PointerCapture::Current();
+            freed = capture && !capture->captured();
+            if (GameObject* opener = WeaponsOpener()) mouse.MoveTo(Centre(*opener));
+        }
+        if (frame == 94) mouse.Button(true);
+        if (frame == 97) mouse.Button(false);
+        if (frame == 110) {
+            GameObject* window = GameObject::Find("PickerWindow");
+            openedByClick = window && window->activeInHierarchy();
+            if (auto* tile = Tile("pistol")) {
+                hadTile = true;
+                tileAt = Centre(tile->gameObject());
+                mouse.MoveTo(tileAt);
+            }
+        }
+        if (frame == 114) mouse.Button(true);
+        if (frame == 117) mouse.Button(false);
+        if (frame == 150) {
+            // The pointer rests off the tiles for the picture.
+            mouse.MoveTo(
+                Vector2(static_cast<float>(size.width) * 0.5f, static_cast<float>(size.height) * 0.06f));
+            render.CaptureScreenshot(pickerShot);
+        }
+        if (frame == 200) {
+            auto* slot = Korvane::CharacterWeaponController::OfPlayer();
+            if (slot && slot->Weapon && slot->Weapon->Data) held = slot->Weapon->Data->ItemId;
+            auto framed = [](std::string_view id) {
+                auto* tile = Tile(id);
+                GameObject* frame = nullptr;
+                for (int i = 0; tile && i < tile->transform().childCount(); ++i)
+                    if (tile->transform().GetChild(i)->gameObject().name() == "Chosen")
+                        frame = &tile->transform().GetChild(i)->gameObject();
+                return frame && frame->activeSelf();
+            };
+            pistolFramed = framed("pistol");
+            grabFramed = framed("grabHand");
+            if (FastSelectorPanel* bar = FastSelectorPanel::Instance())
+                for (const Ref<FastSelectorItem>& item : bar->_items)
+                    onQuickBar |= item && item->WeaponData && item->WeaponData->ItemId == "pistol";
+        }
+    };
+    ASSERT_EQ(RunWindowed(game.world.world(), options), 0);
+    Window::Opened().Remove(opened);
+
+    EXPECT_TRUE(freed) << "Tab frees the pointer for the HUD";
+    EXPECT_TRUE(openedByClick) << "a click on the Weapons button opens the picker";
+    ASSERT_TRUE(hadTile) << "the picker lists the pistol";
+    EXPECT_EQ(held, "pistol") << "a click on its tile puts the pistol into the hands";
+    EXPECT_TRUE(onQuickBar) << "and on the quick bar";
+    EXPECT_TRUE(pistolFramed) << "its tile wears the chosen frame";
+    EXPECT_FALSE(grabFramed) << "the grab hand's tile no more";
+
+    // The HUD before the picker opened: the canvas scales with the window from 1280 x 720.
+    auto hud = Texture::Load(hudShot);
+    ASSERT_TRUE(hud);
+    ASSERT_EQ(hud->width(), size.width);
+    const float s = std::sqrt(size.width / 1280.0f * (size.height / 720.0f));
+    auto pixel = [&](float x, float y) { return hud->GetPixel(static_cast<int>(x), static_cast<int>(y)); };
+    auto red = [](Color32 p) { return p.r > 170 && p.g < 110 && p.b < 110; };
+    auto green = [](Color32 p) { return p.g > p.r + 110 && p.g > p.b + 60; };
+    auto dark = [](Color32 p) { return p.r < 70 && p.g < 70 && p.b < 80; };
+    // The full health bar, bottom left: 236 wide from 28, 14 high from 60 (reference pixels).
+    for (float x : {30.0f, 146.0f, 261.0f})
+        EXPECT_TRUE(red(pixel(x * s, 67 * s))) << "health bar at " << x;
+    EXPECT_FALSE(red(pixel(268 * s, 67 * s))) << "the bar ends where the layout ends it";
+    EXPECT_FALSE(red(pixel(146 * s, 79 * s))) << "the bar is 14 reference pixels high";
+    // The Weapons button, top left: 104 x 38 from (16, 80) below the top edge.
+    const float top = static_cast<float>(size.height);
+    for (Vector2 at : {Vector2(19, 83), Vector2(117, 83), Vector2(19, 115), Vector2(117, 115)})
+        EXPECT_TRUE(dark(pixel(at.x * s, top - at.y * s)))
+            << "Weapons button corner " << at.x << ", " << at.y;
+    // The ultimate button, bottom right, whole on the screen: 86 x 86, 24 from the right edge.
+    const float right = static_cast<float>(size.width);
+    EXPECT_TRUE(green(pixel(right - 27 * s, 163 * s))) << "its right edge is on the screen";
+    EXPECT_TRUE(green(pixel(right - 107 * s, 163 * s)));
+    EXPECT_FALSE(green(pixel(right - 18 * s, 163 * s)));
+
+    // The picker's picture: the window in the middle, the pistol's tile showing its icon.
+    auto picker = Texture::Load(pickerShot);
+    ASSERT_TRUE(picker);
+    int iconPixels = 0;
+    for (int y = -20; y < 40; ++y)
+        for (int x = -30; x < 30; ++x) {
+            const Color32 p =
+                picker->GetPixel(static_cast<int>(tileAt.x) + x, static_cast<int>(tileAt.y) + y);
+            // The tile is a flat blue grey; the icon's metal and grip are not.
+            if (std::abs(p.r - 46) + std::abs(p.g - 54) + std::abs(p.b - 71) > 60) ++iconPixels;
+        }
+    EXPECT_GT(iconPixels, 150) << "the pistol's tile shows its icon";
+    if (const char* keep = std::getenv("KORVANE_PICKER_SHOT"); keep && size.width == 1280)
+        std::filesystem::copy_file(pickerShot, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PickerWindow,
+                         ::testing::Values(Size{1280, 720}, Size{1920, 1080}, Size{2400, 1080}),
+                         [](const auto& info) {
+                             return fmt::format("{}x{}", info.param.width, info.param.height);
+                         });
+
+} // namespace
