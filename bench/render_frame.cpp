@@ -1,8 +1,11 @@
 // One frame of 500 lit meshes and 50 interface widgets, drawn in a 1280 x 720 window
 // (under xvfb-run with Mesa's llvmpipe on machines without a GPU) with every render
-// feature on (/15: shadows, anti-aliasing, fog, tone mapping), every one off (/0) and each
-// alone (/1, /2, /4, /8), side by side in one run; and the same frame with the null renderer: culling,
-// sorting, particles and interface layout only.
+// feature on (features:15: shadows, anti-aliasing, fog, tone mapping), every one off
+// (features:0) and each alone (1, 2, 4, 8), side by side in one run; and the same frame with
+// the null renderer: culling, sorting, particles and interface layout only.
+// moving:N turns N of the meshes a little every frame, so their shadows are drawn each
+// frame while the still ones come from the kept map (moving:0 is a scene at rest).
+// Goal: features:15 at most 1.6 times features:0 in the same run, at rest.
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -18,13 +21,14 @@
 
 #include <benchmark/benchmark.h>
 #include <string>
+#include <vector>
 
 using namespace engine;
 using engine::testing::TestWorld;
 
 namespace {
 
-void BuildScene(TestWorld& world) {
+std::vector<Transform*> BuildScene(TestWorld& world) {
     GameObject& cameraObject = world.Create("Main Camera");
     cameraObject.SetTag(Camera::kMainCameraTag);
     cameraObject.AddComponent<Camera>().SetFarClipPlane(300);
@@ -43,6 +47,7 @@ void BuildScene(TestWorld& world) {
             Material::Create(ShaderKind::Lit, Color(0.3f + 0.09f * i, 0.8f - 0.07f * i, 0.5f, 1)));
     const PrimitiveType shapes[] = {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule,
                                     PrimitiveType::Cylinder};
+    std::vector<Transform*> shapesMade;
     // 499 shapes on a grid plus the floor: 500 lit meshes.
     for (int i = 0; i < 499; ++i) {
         int x = i % 25, z = i / 25;
@@ -50,6 +55,7 @@ void BuildScene(TestWorld& world) {
                                              materials[static_cast<size_t>(i % 8)]);
         object.transform().SetPosition(Vector3((x - 12) * 1.6f, 0.6f, z * 1.6f));
         object.transform().SetEulerAngles(Vector3(0, i * 17.0f, 0));
+        shapesMade.push_back(&object.transform());
     }
 
     GameObject& canvasObject = CreateUIObject("HUD");
@@ -86,6 +92,7 @@ void BuildScene(TestWorld& world) {
             break;
         }
     }
+    return shapesMade;
 }
 
 void BM_RenderFrame_Window(benchmark::State& state) {
@@ -107,24 +114,42 @@ void BM_RenderFrame_Window(benchmark::State& state) {
     const char* names[] = {"Shadows", "AntiAliasing", "Fog", "ToneMapping"};
     for (int bit = 0; bit < 4; ++bit)
         render.SetFeatureEnabled(names[bit], (state.range(0) >> bit) & 1);
-    BuildScene(world);
-    world.Frames(5);
-    for (auto _ : state)
+    std::vector<Transform*> shapes = BuildScene(world);
+    // Spread over the grid, so the moving casters are everywhere in the shadow map.
+    std::vector<Transform*> moving;
+    const auto movingCount = static_cast<size_t>(state.range(1));
+    for (size_t i = 0; i < movingCount && i < shapes.size(); ++i)
+        moving.push_back(shapes[i * shapes.size() / movingCount]);
+    auto turn = [&moving] {
+        for (Transform* t : moving)
+            t->Rotate(Vector3(0, 3, 0));
+    };
+    // Long enough for the still meshes to count as still.
+    for (int i = 0; i < 20; ++i) {
+        turn();
         world.Frames(1);
+    }
+    for (auto _ : state) {
+        turn();
+        world.Frames(1);
+    }
     state.SetItemsProcessed(state.iterations());
     state.counters["draws"] = static_cast<double>(render.stats().drawItems);
     state.counters["shadowCasters"] = static_cast<double>(render.lastFrame().shadow.casters.size());
+    state.counters["stillCasters"] = static_cast<double>(render.lastFrame().shadow.staticCount);
     state.SetLabel(window.glRendererName());
     render.DetachWindow();
 }
 BENCHMARK(BM_RenderFrame_Window)
-    ->ArgName("features")
-    ->Arg(0)
-    ->Arg(15)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+    ->ArgNames({"features", "moving"})
+    ->Args({0, 0})
+    ->Args({15, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({0, 50})
+    ->Args({15, 50})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 

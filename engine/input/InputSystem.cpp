@@ -30,13 +30,28 @@ void InputSystem::SetBackend(std::unique_ptr<InputBackend> backend) {
 }
 
 void InputSystem::SetGroupResting(std::string_view group, bool resting) {
-    if (group.empty() || IsGroupResting(group) == resting) return;
-    if (resting)
+    if (group.empty()) return;
+    auto named = [&](const std::string& g) { return InputControlPath::EqualsIgnoreCase(g, group); };
+    if (resting) {
+        std::erase_if(_wakingGroups, named);
+        if (IsGroupResting(group)) return;
         _restingGroups.emplace_back(group);
-    else
+        ++_deviceVersion; // every action binds again at the next input phase
+        return;
+    }
+    if (!IsGroupResting(group) || std::any_of(_wakingGroups.begin(), _wakingGroups.end(), named)) return;
+    _wakingGroups.emplace_back(group);
+}
+
+void InputSystem::WakeGroups() {
+    if (_wakingGroups.empty()) return;
+    for (const std::string& group : _wakingGroups)
         std::erase_if(_restingGroups,
                       [&](const std::string& g) { return InputControlPath::EqualsIgnoreCase(g, group); });
-    ++_deviceVersion; // every action binds again at the next input phase
+    _wakingGroups.clear();
+    ++_deviceVersion;
+    // Bound now, so the new bindings take what is held at this moment as their start.
+    ResolveStale(_now);
 }
 
 bool InputSystem::IsGroupResting(std::string_view group) const {
@@ -307,6 +322,7 @@ void InputSystem::OnInput() {
     for (InputAction* action : snapshot) {
         if (IsRegistered(action)) action->CheckTimeouts(_now);
     }
+    WakeGroups();
     _lastPoll = _now;
     _graveyard.clear();
 }

@@ -98,7 +98,10 @@ public:
 
     // Bindings of a resting group bind to nothing until the group wakes (the mouse's
     // look and fire bindings rest while the pointer serves the interface). Groups are
-    // matched without regard to case.
+    // matched without regard to case. A group rests at once but wakes at the end of the
+    // next input phase, and its bindings start from the controls as they are then: a press
+    // that comes with the wake-up (the click that captures the mouse again) is held, not
+    // pressed, so it fires nothing until it is let go and pressed again.
     void SetGroupResting(std::string_view group, bool resting);
     bool IsGroupResting(std::string_view group) const;
     // While blocked (a modal prompt is open) the devices rest and new state is dropped,
@@ -127,6 +130,7 @@ private:
     void Queue(InputControl& control, const InputValue& value, bool add, double time);
     void Process(QueuedEvent& event);
     void ResolveStale(double time);
+    void WakeGroups();
     void EvaluateDevice(InputDevice& device, double time);
     double Stamp(double time) const;
 
@@ -139,6 +143,7 @@ private:
     int _nextDeviceId = 1;
     int _deviceVersion = 0;
     std::vector<std::string> _restingGroups;
+    std::vector<std::string> _wakingGroups; // resting until the end of the next input phase
     bool _blocked = false;
     std::deque<QueuedEvent> _queue;
     std::vector<InputAction*> _actions;

@@ -18,7 +18,7 @@ bool GLFramePasses::Init() {
     postProgram = gl::Link(gl::kPostVertex, gl::kPostFragment);
     if (!shadowProgram || !skyProgram || !postProgram) return false;
     skySky = LocateSky(skyProgram);
-    shadowModel = glGetUniformLocation(shadowProgram, "uModel");
+    shadowModelAt = glGetUniformLocation(shadowProgram, "uModel");
     shadowViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
     shadowInstanced = glGetUniformLocation(shadowProgram, "uInstanced");
     glGenBuffers(1, &instanceVbo);
@@ -40,7 +40,9 @@ bool GLFramePasses::Init() {
 
 void GLFramePasses::Free() {
     FreeLitTarget();
-    FreeShadowMap();
+    FreeShadowTarget(kept);
+    FreeShadowTarget(moving);
+    keptVersion = 0;
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     instanceVbo = 0;
@@ -68,11 +70,10 @@ void GLFramePasses::FreeLitTarget() {
     lit = LitTarget{};
 }
 
-void GLFramePasses::FreeShadowMap() {
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    if (_shadowMap) glDeleteTextures(1, &_shadowMap);
-    shadowFbo = _shadowMap = 0;
-    shadowSize = 0;
+void GLFramePasses::FreeShadowTarget(ShadowTarget& target) {
+    if (target.fbo) glDeleteFramebuffers(1, &target.fbo);
+    if (target.map) glDeleteTextures(1, &target.map);
+    target = ShadowTarget{};
 }
 
 // The half-float image the scene is lit into; `samples` 0 draws into it directly.
@@ -118,12 +119,14 @@ void GLFramePasses::EnsureLitTarget(int w, int h, int samples) {
     }
 }
 
-void GLFramePasses::EnsureShadowMap(int size) {
-    if (shadowFbo && shadowSize == size) return;
-    FreeShadowMap();
-    shadowSize = size;
-    glGenTextures(1, &_shadowMap);
-    glBindTexture(GL_TEXTURE_2D, _shadowMap);
+// A depth map the scene's shaders compare against; false (with a warning) when the driver
+// cannot draw into one.
+bool GLFramePasses::EnsureShadowTarget(ShadowTarget& target, int size) {
+    if (target.fbo && target.size == size) return true;
+    FreeShadowTarget(target);
+    target.size = size;
+    glGenTextures(1, &target.map);
+    glBindTexture(GL_TEXTURE_2D, target.map);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -132,38 +135,68 @@ void GLFramePasses::EnsureShadowMap(int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowMap, 0);
+    glGenFramebuffers(1, &target.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target.map, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         Log::Warning("The shadow map cannot be drawn into; shadows are off");
-        FreeShadowMap();
+        FreeShadowTarget(target);
+        return false;
     }
+    return true;
 }
 
-GLint GLFramePasses::BeginShadows(const FrameData& frame) {
+bool GLFramePasses::BeginShadows(const FrameData& frame) {
     _shadowReady = false;
+    _movingShadows = false;
     const ShadowState& shadow = frame.shadow;
-    if (!shadow.enabled) return -1;
-    EnsureShadowMap(shadow.size);
-    if (!shadowFbo) return -1;
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, shadowSize, shadowSize);
+    if (!shadow.enabled) return false;
+    if (kept.size != shadow.size) keptVersion = 0;
+    if (!EnsureShadowTarget(kept, shadow.size)) {
+        keptVersion = 0;
+        return false;
+    }
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE); // thin and open meshes cast from both sides
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(shadowProgram);
     glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(shadow.viewProjection.m));
     glUniform1i(shadowInstanced, 0);
-    return shadowModel;
+    return true;
+}
+
+void GLFramePasses::BindShadowTarget(const ShadowTarget& target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, target.size, target.size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+bool GLFramePasses::BeginStaticCasters(const FrameData& frame) {
+    if (keptVersion == frame.shadow.staticVersion) return false;
+    keptVersion = frame.shadow.staticVersion;
+    BindShadowTarget(kept);
+    return true;
+}
+
+void GLFramePasses::BeginMovingCasters() {
+    if (!EnsureShadowTarget(moving, kept.size)) return;
+    BindShadowTarget(moving);
+    _movingShadows = true;
+}
+
+void GLFramePasses::SetShadowCulling(bool doubleSided) {
+    if (doubleSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
 }
 
 void GLFramePasses::DrawShadowInstances(GLuint vao, GLsizei count, const std::vector<glm::mat4>& models) {
@@ -191,6 +224,7 @@ void GLFramePasses::DrawShadowInstances(GLuint vao, GLsizei count, const std::ve
 
 void GLFramePasses::EndShadows(const FrameData& frame) {
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     _shadowMatrix = frame.shadow.viewProjection;
     _shadowTexel = frame.shadow.worldTexel;

@@ -28,14 +28,26 @@ public:
     static SkyUniforms LocateSky(GLuint program);
     static void SetSkyUniforms(const SkyUniforms& at, const FrameData& frame);
 
-    // Binds the shadow map's target and program; the model matrix's uniform to draw casters
-    // with, or -1 when there is no shadow this frame.
-    GLint BeginShadows(const FrameData& frame);
+    // The sun's shadows come from two maps with the same light box: one of the casters that
+    // stand still, kept from frame to frame and redrawn only when they or the box change,
+    // and one of the rest, drawn every frame. False when there is no shadow this frame.
+    bool BeginShadows(const FrameData& frame);
+    // Binds the kept map, cleared, when it must be redrawn for this frame (true).
+    bool BeginStaticCasters(const FrameData& frame);
+    // Binds the map of the moving casters, cleared.
+    void BeginMovingCasters();
     // Every caster of one mesh (its vertex array and index count) in one draw.
     void DrawShadowInstances(GLuint vao, GLsizei count, const std::vector<glm::mat4>& models);
+    // Back faces are left out of the shadow (the front faces are nearer the light) unless
+    // the material shows both sides.
+    static void SetShadowCulling(bool doubleSided);
+    // The model matrix's uniform for casters drawn one by one.
+    GLint shadowModel() const { return shadowModelAt; }
     void EndShadows(const FrameData& frame);
     bool shadowReady() const { return _shadowReady; }
-    GLuint shadowMap() const { return _shadowMap; }
+    GLuint shadowMap() const { return kept.map; }
+    bool movingShadows() const { return _movingShadows; }
+    GLuint movingShadowMap() const { return moving.map; }
     const Matrix4x4& shadowMatrix() const { return _shadowMatrix; }
     float shadowTexel() const { return _shadowTexel; }
 
@@ -58,21 +70,27 @@ private:
         int width = 0, height = 0, samples = 0;
     };
 
+    struct ShadowTarget {
+        GLuint fbo = 0, map = 0;
+        int size = 0;
+    };
+
     void FreeLitTarget();
-    void FreeShadowMap();
+    static void FreeShadowTarget(ShadowTarget& target);
     void EnsureLitTarget(int w, int h, int samples);
-    void EnsureShadowMap(int size);
+    static bool EnsureShadowTarget(ShadowTarget& target, int size);
+    void BindShadowTarget(const ShadowTarget& target);
 
     GLuint shadowProgram = 0, skyProgram = 0, postProgram = 0;
     SkyUniforms skySky;
-    GLint shadowModel = -1, shadowViewProj = -1, shadowInstanced = -1;
+    GLint shadowModelAt = -1, shadowViewProj = -1, shadowInstanced = -1;
     GLuint instanceVbo = 0;
     GLint skyInverseViewProj = -1, skyCameraPos = -1, skyToneMap = -1, skyExposure = -1;
     GLint postImage = -1, postEdgeFilter = -1;
     GLuint emptyVao = 0; // full-screen triangles make their corners from the vertex id
-    GLuint shadowFbo = 0, _shadowMap = 0;
-    int shadowSize = 0;
-    bool _shadowReady = false;
+    ShadowTarget kept, moving;
+    uint64_t keptVersion = 0; // the still casters' version the kept map holds (0: none)
+    bool _shadowReady = false, _movingShadows = false;
     Matrix4x4 _shadowMatrix;
     float _shadowTexel = 0;
     LitTarget lit;

@@ -28,6 +28,8 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <map>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -89,8 +91,8 @@ struct GLRenderer::Impl {
         GLint model, viewProj, normalMatrix, mainST, noiseST, outlinePixels, viewportSize, color, mainTex,
             noiseTex, hasNoiseTex, lit, noiseMultiplies, flat, dissolve, edgeColor, edgeWidth, emission,
             lightDir, lightColor, ambient, groundAmbient, cameraPos, worldTexScale, specular, fade, toneMap,
-            exposure, shadows, receiveShadows, shadowMatrix, shadowTexel, shadowMap, fog, fogDensity,
-            fogStart;
+            exposure, shadows, receiveShadows, shadowMatrix, shadowTexel, shadowMap, movingShadowMap,
+            movingShadows, fog, fogDensity, fogStart;
     } u{};
     GLFramePasses passes;
     GLFramePasses::SkyUniforms sceneSky{};
@@ -114,7 +116,8 @@ struct GLRenderer::Impl {
         uint64_t uploadedVersion = 0; // the CPU pixels last copied in (video frames, clears)
     };
     std::unordered_map<uint64_t, GpuMesh> meshes;
-    std::unordered_map<GpuMesh*, std::vector<glm::mat4>> shadowBatches; // this frame's casters by mesh
+    // This pass's casters by mesh and whether they show both sides.
+    std::map<std::pair<GpuMesh*, bool>, std::vector<glm::mat4>> shadowBatches;
     std::unordered_map<uint64_t, GpuTexture> textures;
     std::unordered_map<uint64_t, GpuTarget> targets;
     GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0;
@@ -168,6 +171,8 @@ struct GLRenderer::Impl {
         u.shadowMatrix = at("uShadowMatrix");
         u.shadowTexel = at("uShadowTexel");
         u.shadowMap = at("uShadowMap");
+        u.movingShadowMap = at("uMovingShadowMap");
+        u.movingShadows = at("uMovingShadows");
         u.fog = at("uFog");
         u.fogDensity = at("uFogDensity");
         u.fogStart = at("uFogStart");
@@ -240,23 +245,43 @@ struct GLRenderer::Impl {
         target = GpuTarget{};
     }
 
-    // One pass for the sun: every caster once, with one program and no material state.
+    // The sun's maps: every caster once, with one program and no material state; the still
+    // ones only when their kept map is out of date.
     void DrawShadowPass(const FrameData& frame) {
-        const GLint model = passes.BeginShadows(frame);
-        if (model < 0) return;
-        // Meshes by their GPU copy: one instanced draw for all the casters of each.
-        for (auto& [gpu, models] : shadowBatches)
+        if (!passes.BeginShadows(frame)) return;
+        const std::vector<Renderer*>& casters = frame.shadow.casters;
+        const size_t still = std::min(frame.shadow.staticCount, casters.size());
+        if (passes.BeginStaticCasters(frame)) DrawCasters(casters.data(), casters.data() + still);
+        if (still < casters.size()) {
+            passes.BeginMovingCasters();
+            if (passes.movingShadows()) DrawCasters(casters.data() + still, casters.data() + casters.size());
+        }
+        passes.EndShadows(frame);
+    }
+
+    static bool DoubleSided(const Renderer& renderer) {
+        const auto& materials = renderer.sharedMaterials();
+        return std::any_of(materials.begin(), materials.end(),
+                           [](const MaterialPtr& m) { return m && m->doubleSided(); });
+    }
+
+    void DrawCasters(Renderer* const* begin, Renderer* const* end) {
+        // Meshes by their GPU copy and sidedness: one instanced draw for all the casters of each.
+        for (auto& [key, models] : shadowBatches)
             models.clear();
-        for (Renderer* renderer : frame.shadow.casters) {
+        for (Renderer* const* at = begin; at != end; ++at) {
+            Renderer* renderer = *at;
             if (renderer->kind() == RendererKind::Mesh) {
                 auto& meshRenderer = static_cast<MeshRenderer&>(*renderer);
                 if (!meshRenderer.mesh()) continue;
                 GpuMesh* gpu = Upload(*meshRenderer.mesh());
-                shadowBatches[gpu].push_back(renderer->transform().localToWorldMatrix().m);
+                shadowBatches[{gpu, DoubleSided(*renderer)}].push_back(
+                    renderer->transform().localToWorldMatrix().m);
             } else if (renderer->kind() == RendererKind::SkinnedMesh) {
                 auto& skin = static_cast<SkinnedMeshRenderer&>(*renderer);
                 if (!skin.sharedMesh()) continue;
-                glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(Matrix4x4::identity.m));
+                GLFramePasses::SetShadowCulling(DoubleSided(skin));
+                glUniformMatrix4fv(passes.shadowModel(), 1, GL_FALSE, glm::value_ptr(Matrix4x4::identity.m));
                 DrawDynamic(SkinnedVertices(skin), skin.sharedMesh()->triangles);
             }
         }
@@ -265,10 +290,10 @@ struct GLRenderer::Impl {
                 it = shadowBatches.erase(it); // a mesh no caster uses any more
                 continue;
             }
-            passes.DrawShadowInstances(it->first->vao, it->first->count, it->second);
+            GLFramePasses::SetShadowCulling(it->first.second);
+            passes.DrawShadowInstances(it->first.first->vao, it->first.first->count, it->second);
             ++it;
         }
-        passes.EndShadows(frame);
     }
 
     // The skinned mesh in world space, skinned once a frame for both passes.
@@ -709,9 +734,14 @@ struct GLRenderer::Impl {
         glUniform1f(u.fade, 1.0f);
         glUniform1i(u.receiveShadows, 1);
         glUniform1i(u.shadowMap, 2);
+        glUniform1i(u.movingShadowMap, 3);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, passes.shadowReady() ? passes.shadowMap() : 0);
+        const bool moving = passes.shadowReady() && passes.movingShadows();
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, moving ? passes.movingShadowMap() : 0);
         glActiveTexture(GL_TEXTURE0);
+        glUniform1i(u.movingShadows, moving ? 1 : 0);
         glUniform1i(u.shadows, passes.shadowReady() ? 1 : 0);
         glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(passes.shadowMatrix().m));
         glUniform1f(u.shadowTexel, passes.shadowTexel());

@@ -122,6 +122,8 @@ uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform sampler2D uNoiseTex;
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uMovingShadowMap;
+uniform int uMovingShadows;
 uniform int uHasNoiseTex;
 uniform int uLit;
 uniform int uNoiseMultiplies;
@@ -176,10 +178,14 @@ float sunShadow(vec3 n, float nDotL) {
     vec2 texel = vec2(1.0) / vec2(textureSize(uShadowMap, 0));
     // Four filtered 2 x 2 comparisons a texel and a half apart: soft edges, few lookups.
     vec2 d = texel * 0.75;
-    float lit = 0.25 * (texture(uShadowMap, vec3(q.xy + vec2(-d.x, -d.y), q.z - 0.0004)) +
-                        texture(uShadowMap, vec3(q.xy + vec2(d.x, -d.y), q.z - 0.0004)) +
-                        texture(uShadowMap, vec3(q.xy + vec2(-d.x, d.y), q.z - 0.0004)) +
-                        texture(uShadowMap, vec3(q.xy + vec2(d.x, d.y), q.z - 0.0004)));
+    vec3 a = vec3(q.xy + vec2(-d.x, -d.y), q.z - 0.0004), b = vec3(q.xy + vec2(d.x, -d.y), q.z - 0.0004);
+    vec3 c = vec3(q.xy + vec2(-d.x, d.y), q.z - 0.0004), e = vec3(q.xy + vec2(d.x, d.y), q.z - 0.0004);
+    float lit = 0.25 * (texture(uShadowMap, a) + texture(uShadowMap, b) + texture(uShadowMap, c) +
+                        texture(uShadowMap, e));
+    // The moving casters' map, drawn in the same light box: in shadow of either.
+    if (uMovingShadows == 1)
+        lit = min(lit, 0.25 * (texture(uMovingShadowMap, a) + texture(uMovingShadowMap, b) +
+                               texture(uMovingShadowMap, c) + texture(uMovingShadowMap, e)));
     // Fade out toward the map's edge instead of ending in a line.
     vec2 edge = min(q.xy, 1.0 - q.xy);
     return mix(1.0, lit, clamp(min(edge.x, edge.y) * 20.0, 0.0, 1.0));

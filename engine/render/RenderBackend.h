@@ -72,7 +72,12 @@ struct ShadowState {
     Matrix4x4 viewProjection; // world to the light's clip space
     float worldTexel = 0;     // metres one shadow-map texel covers
     int size = 2048;
+    // The casters that stood still for a while come first (`staticCount` of them): the
+    // backend keeps their map and redraws it only when `staticVersion` changes (one of
+    // them moved, left or came, or the light's box moved); the rest are drawn each frame.
     std::vector<Renderer*> casters;
+    size_t staticCount = 0;
+    uint64_t staticVersion = 0;
 };
 
 // One material slot of one renderer that a camera sees.

@@ -11,6 +11,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OutlineHighlight.h"
 #include "engine/render/ParticleSystem.h"
@@ -316,18 +317,25 @@ void RenderSystem::BuildShadow(FrameData& frame) {
         (farD * farD * diagonal * diagonal - nearD * nearD * diagonal * diagonal) / (2 * (farD - nearD));
     centreD = std::clamp(centreD, nearD, farD);
     const Vector3 farCorner(tanX * farD, tanY * farD, farD);
-    const float radius = std::ceil(Vector3::Distance(Vector3(0, 0, centreD), farCorner));
+    const float sphere = std::ceil(Vector3::Distance(Vector3(0, 0, centreD), farCorner));
     Vector3 centre = main->position + main->forward.Normalized() * centreD;
 
+    // The box is a sixteenth wider than the sphere and its centre snaps in steps of that
+    // sixteenth (whole texels), in the light's plane and along its rays: it holds still
+    // while the camera moves a metre or two, so the map of still casters can be kept, and
+    // its edges never crawl.
+    const int stepTexels = std::max(1, shadow.size / 32);
+    const float radius = sphere * 16 / 15;
+    const float texel = 2 * radius / static_cast<float>(shadow.size);
+    const float step = texel * static_cast<float>(stepTexels);
     const Vector3 toward = frame.lighting.direction.Normalized();
     const Vector3 up = std::fabs(toward.y) > 0.99f ? Vector3::forward : Vector3::up;
-    // Snap the centre to whole texels in the light's plane.
-    const float texel = 2 * radius / static_cast<float>(shadow.size);
     Matrix4x4 lightRotation = Matrix4x4::LookAt(Vector3::zero, toward, up);
     Matrix4x4 toLight = lightRotation.inverse();
     Vector3 local = toLight.MultiplyPoint3x4(centre);
-    local.x = std::floor(local.x / texel) * texel;
-    local.y = std::floor(local.y / texel) * texel;
+    local.x = std::floor(local.x / step) * step;
+    local.y = std::floor(local.y / step) * step;
+    local.z = std::floor(local.z / step) * step;
     centre = lightRotation.MultiplyPoint3x4(local);
 
     // Casters up to 100 m toward the sun still throw shadows in.
@@ -338,6 +346,12 @@ void RenderSystem::BuildShadow(FrameData& frame) {
     shadow.worldTexel = texel;
     shadow.enabled = true;
 
+    // A caster that has not moved (nor changed its mesh) for this many frames goes into the
+    // kept map; bodies that only pause for a moment stay with the ones drawn every frame.
+    constexpr int kStillFrames = 8;
+    ++_shadowFrame;
+    std::vector<Renderer*> moving;
+    std::vector<uint64_t> stillIds;
     Frustum volume(shadow.viewProjection);
     const int mask = camera.cullingMask();
     for (Renderer* renderer : _renderers) {
@@ -349,8 +363,43 @@ void RenderSystem::BuildShadow(FrameData& frame) {
             !materials.empty() && materials[0] ? materials[0].get() : Material::Default().get();
         if (material->isTransparent() || material->shader() == ShaderKind::Unlit) continue;
         if (!volume.Intersects(renderer->bounds())) continue;
-        shadow.casters.push_back(renderer);
+        bool still = false;
+        if (renderer->kind() == RendererKind::Mesh) {
+            const bool doubleSided = std::any_of(materials.begin(), materials.end(),
+                                                 [](const MaterialPtr& m) { return m && m->doubleSided(); });
+            const auto& mesh = static_cast<MeshRenderer*>(renderer)->mesh();
+            ShadowCasterTrack& track = _shadowTracks[renderer->GetInstanceID()];
+            const Matrix4x4 model = renderer->transform().localToWorldMatrix();
+            const uint64_t meshId = mesh ? mesh->uid() : 0, meshVersion = mesh ? mesh->version() : 0;
+            const bool same = track.seen + 1 == _shadowFrame && track.model == model &&
+                              track.mesh == meshId && track.meshVersion == meshVersion &&
+                              track.doubleSided == doubleSided;
+            track.stillFrames = same ? track.stillFrames + 1 : 0;
+            track.model = model;
+            track.mesh = meshId;
+            track.meshVersion = meshVersion;
+            track.doubleSided = doubleSided;
+            track.seen = _shadowFrame;
+            still = track.stillFrames >= kStillFrames;
+        }
+        if (still) {
+            shadow.casters.push_back(renderer);
+            stillIds.push_back(renderer->GetInstanceID());
+        } else {
+            moving.push_back(renderer);
+        }
     }
+    std::erase_if(_shadowTracks, [this](const auto& entry) { return entry.second.seen != _shadowFrame; });
+    shadow.staticCount = shadow.casters.size();
+    shadow.casters.insert(shadow.casters.end(), moving.begin(), moving.end());
+    if (stillIds != _staticCasterIds || !(shadow.viewProjection == _staticViewProjection) ||
+        shadow.size != _staticSize) {
+        _staticCasterIds = std::move(stillIds);
+        _staticViewProjection = shadow.viewProjection;
+        _staticSize = shadow.size;
+        ++_staticVersion;
+    }
+    shadow.staticVersion = _staticVersion;
 }
 
 bool RenderSystem::SetFeatureEnabled(std::string_view feature, bool enabled) {

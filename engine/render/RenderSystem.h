@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -149,6 +150,19 @@ private:
     uint64_t _cameraSequence = 0;
     FrameData _frame;
     RenderStats _stats;
+    // What each shadow caster looked like last frame, so still ones can be drawn once.
+    struct ShadowCasterTrack {
+        Matrix4x4 model;
+        uint64_t mesh = 0, meshVersion = 0;
+        bool doubleSided = false;
+        int stillFrames = 0;
+        uint64_t seen = 0; // the shadow frame it was last a caster in
+    };
+    std::unordered_map<uint64_t, ShadowCasterTrack> _shadowTracks; // by renderer instance id
+    std::vector<uint64_t> _staticCasterIds;                        // in the map now, in order
+    Matrix4x4 _staticViewProjection;
+    int _staticSize = 0;
+    uint64_t _shadowFrame = 0, _staticVersion = 0;
     struct ScreenshotRequest {
         std::filesystem::path path;
         std::function<void(bool)> done;

@@ -1,6 +1,7 @@
 // The game in a real window (run under xvfb-run; skipped without a display): the mouse
-// turns the view without limit while captured, and the quit prompt frees the pointer and
-// holds the game still.
+// turns the view without limit while captured, the quit prompt frees the pointer and
+// holds the game still, and the click that captures the pointer after the window lost
+// the focus does not fire.
 #include "content/WindowPlay.h"
 #include "content/Content.h"
 #include "engine/core/Time.h"
@@ -10,6 +11,8 @@
 #include "engine/render/PointerCapture.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowRunner.h"
+#include "foundation/input/GameControls.h"
+#include "foundation/input/InputProvider.h"
 #include "tests/content/GameSession.h"
 
 #include <SDL.h>
@@ -118,6 +121,26 @@ private:
     std::string _previous;
 };
 
+void PushWindowEvent(SDL_WindowEventID id) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(id);
+    if (Window* window = Window::Current()) event.window.windowID = SDL_GetWindowID(window->sdlWindow());
+    SDL_PushEvent(&event);
+}
+
+void PushLeftButton(bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = 160;
+    event.button.y = 90;
+    if (Window* window = Window::Current()) event.button.windowID = SDL_GetWindowID(window->sdlWindow());
+    SDL_PushEvent(&event);
+}
+
 void PushKey(SDL_Keycode key) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
@@ -154,12 +177,17 @@ TEST(WindowPlay, TheCapturedMouseTurnsTheViewFarAndThePromptFreesItAndHoldsTheGa
     options.fixedFrameTime = 1.0f / 60.0f;
     options.frames = 260;
     content::ConnectWindowPlay(game.world.world(), options);
+    int hits = 0;
+    engine::InputAction& hit = Korvane::InputProvider::GameControls().Player().Hit();
+    Connection hitConnection = hit.performed.Add([&hits](InputAction::CallbackContext&) { ++hits; });
 
     // Frames 60..89: 100 px to the right each, 3,000 px in all. 120: Escape; 160: Escape.
     float turned = 0, lastYaw = 0;
     bool capturedBefore = false, freedByPrompt = false, capturedAfter = false, pausedScale = false;
     float timeAtPrompt = 0, timeBeforeClose = 0, yawAtPrompt = 0, yawBeforeClose = 0;
     Vector3 cameraAtPrompt, cameraBeforeClose;
+    bool freedByFocus = false, capturedByClick = false;
+    int hitsBeforeClick = -1, hitsAfterCapturingClick = -1, hitsAfterNextClick = -1;
     options.afterFrame = [&](int frame) {
         Camera* camera = Camera::main();
         PointerCapture* capture = PointerCapture::Current();
@@ -185,9 +213,25 @@ TEST(WindowPlay, TheCapturedMouseTurnsTheViewFarAndThePromptFreesItAndHoldsTheGa
         }
         if (frame == 156) PushKey(SDLK_ESCAPE);
         if (frame == 160) capturedAfter = capture->captured() && SDL_GetRelativeMouseMode();
+        // 170: the focus goes; 180: a click into the window captures the mouse; 190: a click.
+        if (frame == 170) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        if (frame == 175) freedByFocus = !capture->captured();
+        if (frame == 180) {
+            hitsBeforeClick = hits;
+            PushLeftButton(true);
+        }
+        if (frame == 183) {
+            capturedByClick = capture->captured();
+            hitsAfterCapturingClick = hits;
+        }
+        if (frame == 185) PushLeftButton(false);
+        if (frame == 190) PushLeftButton(true);
+        if (frame == 193) hitsAfterNextClick = hits;
+        if (frame == 195) PushLeftButton(false);
     };
     ASSERT_EQ(RunWindowed(game.world.world(), options), 0);
     Window::Opened().Remove(opened);
+    hit.performed.Remove(hitConnection);
 
     EXPECT_TRUE(capturedBefore) << "playing captures the mouse";
     EXPECT_GT(std::fabs(turned), 270.0f) << "3,000 px of motion turn the view past the screen's edge";
@@ -198,6 +242,10 @@ TEST(WindowPlay, TheCapturedMouseTurnsTheViewFarAndThePromptFreesItAndHoldsTheGa
     EXPECT_NEAR(yawBeforeClose, yawAtPrompt, 1e-3f) << "the freed mouse does not turn the view";
     EXPECT_TRUE(capturedAfter) << "closing the prompt captures the mouse again";
     EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_TRUE(freedByFocus) << "the window without the focus frees the mouse";
+    EXPECT_TRUE(capturedByClick) << "a click into the window captures it again";
+    EXPECT_EQ(hitsAfterCapturingClick, hitsBeforeClick) << "the capturing click does not fire";
+    EXPECT_EQ(hitsAfterNextClick, hitsBeforeClick + 1) << "the next click fires";
 }
 
 } // namespace

@@ -201,6 +201,57 @@ TEST_F(InputActionTest, AButtonHeldWithoutTheCheckActsOnlyOnTheNextPress) {
     EXPECT_EQ(rec.Trace(), "started performed");
 }
 
+// The mouse's fire binding rests while the pointer serves the interface; the click that
+// captures the pointer again (it wakes the group in the same frame) must not fire, the
+// next one does. Resting again drops a wake that has not happened yet.
+TEST_F(InputActionTest, AGroupWakesAfterTheNextInputPhaseSoThePressThatWokeItFiresNothing) {
+    InputAction hit("Hit", InputActionType::Button);
+    hit.AddBinding("<Mouse>/leftButton", {}, {}, ";KM");
+    hit.AddBinding("<Keyboard>/leftCtrl");
+    ActionRecorder rec(hit);
+    hit.Enable();
+    InputSystem& system = input.system();
+    system.SetGroupResting("KM", true);
+    world.Frames(1);
+
+    const struct {
+        const char* name;
+        bool wakeFirst; // woken before the press is queued, or after it (as the window does)
+    } cases[] = {{"woken, then the press", true}, {"the press, then woken", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.Clear();
+        if (c.wakeFirst) system.SetGroupResting("KM", false);
+        input.Press("<Mouse>/leftButton");
+        if (!c.wakeFirst) system.SetGroupResting("KM", false);
+        world.Frames(1);
+        EXPECT_FALSE(system.IsGroupResting("KM"));
+        EXPECT_FALSE(hit.IsPressed());
+        input.Release("<Mouse>/leftButton");
+        world.Frames(1);
+        EXPECT_EQ(rec.Trace(), "");
+        input.Press("<Mouse>/leftButton");
+        world.Frames(1);
+        EXPECT_EQ(rec.Trace(), "started performed") << "the next click fires";
+        input.Release("<Mouse>/leftButton");
+        system.SetGroupResting("KM", true);
+        world.Frames(1);
+    }
+
+    // Woken and put to rest again before any input phase: it stays at rest.
+    rec.Clear();
+    system.SetGroupResting("KM", false);
+    system.SetGroupResting("KM", true);
+    world.Frames(1);
+    input.Press("<Mouse>/leftButton");
+    world.Frames(1);
+    EXPECT_TRUE(system.IsGroupResting("KM"));
+    EXPECT_EQ(rec.Trace(), "");
+    input.Press("<Keyboard>/leftCtrl");
+    world.Frames(1);
+    EXPECT_EQ(rec.Trace(), "started performed") << "bindings without the group stay";
+}
+
 TEST_F(InputActionTest, DisableCancelsAnActionInProgressAndStopsUpdatingIt) {
     InputAction jump("Jump", InputActionType::Button, "<Keyboard>/space");
     std::vector<InputActionPhase> phasesSeen;

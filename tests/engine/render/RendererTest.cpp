@@ -252,5 +252,62 @@ TEST_F(NullRendering, TheShadowMapHoldsTheOpaqueCastersNearTheViewAndFollowsTheS
     EXPECT_FALSE(render().lastFrame().features.shadows);
 }
 
+// Casters that stand still are drawn once into a kept map; the backend redraws it only when
+// the still set, one of them or the light's box changes. Moving casters are drawn each frame.
+TEST_F(NullRendering, StillCastersAreKeptInTheShadowMapUntilTheyOrTheLightBoxChange) {
+    GameObject& sun = world.Create("Sun");
+    sun.AddComponent<Light>();
+    sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
+    MeshRenderer& a = Box(Vector3(0, 0, 5), "A");
+    MeshRenderer& b = Box(Vector3(2, 0, 6), "B");
+    const ShadowState& shadow = render().lastFrame().shadow;
+    auto still = [&](Renderer& r) {
+        auto end = shadow.casters.begin() + static_cast<std::ptrdiff_t>(shadow.staticCount);
+        return std::find(shadow.casters.begin(), end, &r) != end;
+    };
+    world.Frames(1);
+    ASSERT_EQ(shadow.casters.size(), 2u);
+    EXPECT_EQ(shadow.staticCount, 0u) << "new casters are not still yet";
+    world.Frames(10);
+    EXPECT_TRUE(still(a));
+    EXPECT_TRUE(still(b));
+    const uint64_t settled = shadow.staticVersion;
+    world.Frames(5);
+    EXPECT_EQ(shadow.staticVersion, settled) << "nothing changed: the kept map stays";
+
+    // A moves: it leaves the kept map once and is drawn every frame while it moves.
+    uint64_t whileMoving = 0;
+    for (int i = 0; i < 5; ++i) {
+        a.transform().SetPosition(Vector3(0.1f * static_cast<float>(i + 1), 0, 5));
+        world.Frames(1);
+        EXPECT_FALSE(still(a));
+        EXPECT_TRUE(still(b));
+        if (i == 0) whileMoving = shadow.staticVersion;
+        EXPECT_EQ(shadow.staticVersion, whileMoving);
+    }
+    EXPECT_NE(whileMoving, settled);
+    world.Frames(10);
+    EXPECT_TRUE(still(a)) << "at rest again, it goes back into the kept map";
+    EXPECT_NE(shadow.staticVersion, whileMoving);
+
+    // The camera moves a little: the light's box holds; far: it moves and the map is redrawn.
+    uint64_t before = shadow.staticVersion;
+    Matrix4x4 box = shadow.viewProjection;
+    camera->transform().SetPosition(Vector3(0.01f, 0, 0.01f));
+    world.Frames(1);
+    EXPECT_EQ(shadow.staticVersion, before);
+    EXPECT_TRUE(shadow.viewProjection == box);
+    camera->transform().SetPosition(Vector3(10, 0, 0));
+    world.Frames(1);
+    EXPECT_NE(shadow.staticVersion, before);
+    EXPECT_TRUE(still(a)) << "the casters themselves did not move";
+
+    before = shadow.staticVersion;
+    Object::Destroy(b.gameObject());
+    world.Frames(1);
+    EXPECT_EQ(shadow.casters.size(), 1u);
+    EXPECT_NE(shadow.staticVersion, before) << "a caster gone is a change";
+}
+
 } // namespace
 } // namespace engine

@@ -289,6 +289,7 @@ TEST_F(InputProviderTest, MouseButtonsFireAndTheMouseLooksOnlyWhileThePointerIsC
     for (bool captured : {true, false, true}) {
         SCOPED_TRACE(captured ? "captured" : "pointer free");
         system.SetGroupResting("KM", !captured);
+        world.Frames(1); // a waking group binds at the end of the next input phase
         ActionRecorder click(player.Click());
         input.Press("<Mouse>/leftButton");
         input.Press("<Mouse>/rightButton");
