@@ -74,7 +74,9 @@ void PhysicsScene::SolveIslands(btContactSolverInfo& info) {
     BT_PROFILE("solveConstraints");
     btAlignedObjectArray<btTypedConstraint*>& all = _dynamics->constraints();
     std::vector<btTypedConstraint*>& sorted = _sortedConstraints;
-    sorted.assign(&all[0], &all[0] + all.size());
+    sorted.clear();
+    for (int i = 0; i < all.size(); ++i)
+        sorted.push_back(all[i]);
     std::sort(sorted.begin(), sorted.end(), [](const btTypedConstraint* a, const btTypedConstraint* b) {
         return IslandOf(a) < IslandOf(b);
     });
