@@ -2,7 +2,8 @@
 // 20,000-triangle mesh, 500 steps of 1/60 s, once through our components and once as raw
 // Bullet objects with the same shapes, solver iterations, material rule, damping, sleep
 // thresholds and contact distance. Each round runs both, the order alternating, and
-// `ratio_to_raw` is the median over rounds of raw time / our time (1 = no overhead).
+// `ratio_to_raw` is the median over rounds of raw time / our time (1 = no overhead), both
+// in this thread's CPU time.
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -18,8 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -82,8 +83,12 @@ float AngularDamping(float dt) {
     return std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// This thread's CPU time: the machine may be busy with other work, and both sides step on
+// this thread.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double RunOurs(const Terrain& terrain, const std::vector<Drop>& drops) {
@@ -97,10 +102,10 @@ double RunOurs(const Terrain& terrain, const std::vector<Drop>& drops) {
         box.AddComponent<Rigidbody>();
     }
     PhysicsWorld& physics = world.world().System<PhysicsWorld>();
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < kSteps; ++i)
         physics.OnPhysicsStep(kStep);
-    return SecondsSince(start);
+    return ThreadSeconds() - start;
 }
 
 double RunRaw(const Terrain& terrain, const std::vector<Drop>& drops) {
@@ -151,10 +156,10 @@ double RunRaw(const Terrain& terrain, const std::vector<Drop>& drops) {
         dynamics.addRigidBody(body.get());
         bodies.push_back(std::move(body));
     }
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < kSteps; ++i)
         dynamics.stepSimulation(kStep, 0, kStep);
-    double seconds = SecondsSince(start);
+    const double seconds = ThreadSeconds() - start;
     for (auto& body : bodies)
         dynamics.removeRigidBody(body.get());
     dynamics.removeCollisionObject(&ground);

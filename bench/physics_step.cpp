@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -125,12 +125,21 @@ int Asleep(testing::TestWorld& world) {
     return sleeping;
 }
 
+// This thread's CPU time in microseconds: the machine may be busy with other work, and
+// the step runs on this thread.
+double ThreadMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// The pile falls and settles: the median step over the first two seconds (all awake),
+// The pile falls and settles (steps timed in this thread's CPU time): the median step
+// over the first two seconds (all awake),
 // how many of the 420 bodies sleep at 2 s and at 5 s, and the median step 10 s after the
 // drop, when it should lie still.
 void BM_PhysicsStep_RagdollsAndBoxes(benchmark::State& state) {
@@ -144,10 +153,9 @@ void BM_PhysicsStep_RagdollsAndBoxes(benchmark::State& state) {
         world->FixedSteps(1);
         state.ResumeTiming();
         for (int i = 1; i <= 550; ++i) {
-            auto start = std::chrono::steady_clock::now();
+            const double start = ThreadMicros();
             world->FixedSteps(1);
-            double us =
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double us = ThreadMicros() - start;
             if (i <= 100) awake.push_back(us);
             if (i > 500) resting.push_back(us);
             if (i == 100) asleep2.push_back(Asleep(*world));

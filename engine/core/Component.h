@@ -64,6 +64,10 @@ protected:
     // Called when the object stops being active in the hierarchy and when the
     // component or its object is destroyed.
     virtual void StopTimedWork() {}
+    // Engine-side hook, called once when Destroy is called on the component or its
+    // object, before the deferred teardown (services that must let go of it sooner
+    // than its OnDisable, such as the physics step, hear of it here).
+    virtual void OnDestroyCalled() {}
 
 private:
     friend class GameObject;

@@ -35,7 +35,9 @@ void GameObject::SetActive(bool value) {
 }
 
 void GameObject::SetLayer(int layer) {
-    _layer = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+    const int clamped = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+    if (clamped != _layer && _world) ++_world->_layerRevision;
+    _layer = clamped;
 }
 
 Scene* GameObject::scene() const {

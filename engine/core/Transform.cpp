@@ -8,13 +8,61 @@
 
 namespace engine {
 
-void Transform::MarkDirty() {
+void Transform::MarkDirty(bool tellOwnWatches) {
     // Every descendant's world pose changes with this one; bump them all so that
-    // anyone comparing versions (the physics layer) sees it.
+    // anyone comparing versions or watching (the physics layer) sees it.
     _dirty = true;
     ++_version;
+    if (tellOwnWatches) {
+        for (TransformWatch* watch = _watches; watch; watch = watch->_nextWatch)
+            watch->OnTransformChanged();
+    }
     for (Transform* child : _children)
         child->MarkDirty();
+}
+
+TransformWatch::~TransformWatch() {
+    if (_watched) _watched->RemoveWatch(*this);
+}
+
+Transform::~Transform() {
+    while (_watches) {
+        TransformWatch* watch = _watches;
+        _watches = watch->_nextWatch;
+        watch->_nextWatch = nullptr;
+        watch->_watched = nullptr;
+    }
+}
+
+void Transform::AddWatch(TransformWatch& watch) {
+    if (watch._watched == this) return;
+    if (watch._watched) watch._watched->RemoveWatch(watch);
+    watch._watched = this;
+    watch._nextWatch = _watches;
+    _watches = &watch;
+}
+
+void Transform::RemoveWatch(TransformWatch& watch) {
+    if (watch._watched != this) return;
+    for (TransformWatch** link = &_watches; *link; link = &(*link)->_nextWatch) {
+        if (*link == &watch) {
+            *link = watch._nextWatch;
+            break;
+        }
+    }
+    watch._nextWatch = nullptr;
+    watch._watched = nullptr;
+}
+
+void Transform::SetPositionAndRotationUnwatched(const Vector3& position, const Quaternion& rotation) {
+    if (_parent) {
+        _localPosition = _parent->InverseTransformPoint(position);
+        _localRotation = (Quaternion::Inverse(_parent->rotation()) * rotation).Normalized();
+    } else {
+        _localPosition = position;
+        _localRotation = rotation;
+    }
+    MarkDirty(false);
 }
 
 void Transform::RefreshWorld() const {

@@ -13,6 +13,30 @@ namespace engine {
 
 enum class Space { World, Self };
 
+class Transform;
+
+// Hears of every change of a transform's world pose: its own move or an ancestor's. The
+// physics layer watches the transforms of its bodies and colliders, so that a step looks
+// at what game code moved instead of comparing the versions of every body. A handler must
+// not move transforms or add and remove watches. A watch lets go of its transform when
+// either goes away.
+class TransformWatch {
+public:
+    virtual void OnTransformChanged() = 0;
+    Transform* watched() const { return _watched; }
+
+protected:
+    TransformWatch() = default;
+    ~TransformWatch();
+    TransformWatch(const TransformWatch&) = delete;
+    TransformWatch& operator=(const TransformWatch&) = delete;
+
+private:
+    friend class Transform;
+    TransformWatch* _nextWatch = nullptr;
+    Transform* _watched = nullptr;
+};
+
 // Position, rotation and scale of an object, relative to its parent.
 // World values are cached and refreshed when this node or an ancestor moves.
 class Transform final : public Component {
@@ -90,10 +114,20 @@ public:
     // change). The physics layer uses it to tell a teleport from its own writes.
     uint32_t changeVersion() const { return _version; }
 
+    // Watches (a watch follows one transform at a time; adding it here takes it off the
+    // one it followed).
+    void AddWatch(TransformWatch& watch);
+    void RemoveWatch(TransformWatch& watch);
+    // The world pose set without telling this node's own watches (its descendants' still
+    // hear): for the physics layer writing back poses it simulated itself.
+    void SetPositionAndRotationUnwatched(const Vector3& position, const Quaternion& rotation);
+
+    ~Transform() override;
+
 private:
     friend class World;
     friend class GameObject;
-    void MarkDirty();
+    void MarkDirty(bool tellOwnWatches = true);
     void RefreshWorld() const;
     void RemoveFromParentList();
 
@@ -108,6 +142,7 @@ private:
     mutable Quaternion _worldRotation;
     mutable Matrix4x4 _localToWorld;
     uint32_t _version = 0;
+    TransformWatch* _watches = nullptr;
 };
 
 } // namespace engine

@@ -357,6 +357,8 @@ void World::Destroy(Object* target) {
             c->MarkDestroyed();
             c->StopTimedWork();
         }
+        for (auto& c : object->_components)
+            c->OnDestroyCalled();
         _destroyQueue.push_back(object);
     } else if (auto* component = dynamic_cast<Component*>(target)) {
         if (component->_gameObject && component == component->_gameObject->_transform) {
@@ -365,6 +367,7 @@ void World::Destroy(Object* target) {
         }
         component->MarkDestroyed();
         component->StopTimedWork();
+        component->OnDestroyCalled();
         _destroyQueue.push_back(component);
     }
 }

@@ -106,6 +106,9 @@ public:
     void EndBatch();
 
     void Destroy(Object* target);
+    // Grows whenever an object's layer changes, so that a service that follows layers
+    // (the physics layer) looks again only then.
+    uint32_t layerRevision() const { return _layerRevision; }
     // Tears down at once (scene unloads and world shutdown use it).
     void DestroyImmediate(GameObject& object);
 
@@ -142,6 +145,8 @@ private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
+
+    uint32_t _layerRevision = 0;
 
     void AddSystem(std::type_index key, std::unique_ptr<WorldSystem> system);
     GameObject& NewObject(std::string_view name, Transform* parent);

@@ -13,7 +13,17 @@
 
 namespace engine {
 
-Collider::Collider(ColliderShape kind) : _shapeKind(kind) {}
+Collider::Collider(ColliderShape kind) : _shapeKind(kind) {
+    _watch.collider = this;
+}
+
+void Collider::Watch::OnTransformChanged() {
+    if (collider->_scene) collider->_scene->ColliderMoved(*collider);
+}
+
+void Collider::OnDestroyCalled() {
+    if (_scene) _scene->ComponentDoomed(*this);
+}
 
 Collider::~Collider() {
     if (_scene) _scene->RemoveCollider(*this);

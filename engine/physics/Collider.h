@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ray.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Vector.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/PhysicMaterial.h"
@@ -65,12 +66,19 @@ public:
 
 protected:
     explicit Collider(ColliderShape kind);
+    void OnDestroyCalled() override;
     // Subclasses call this when their dimensions change.
     void MarkShapeDirty();
 
 private:
     friend class PhysicsScene;
     friend struct ColliderGeometry;
+
+    // Tells the physics scene when this collider's transform moves.
+    struct Watch final : TransformWatch {
+        Collider* collider = nullptr;
+        void OnTransformChanged() override;
+    };
 
     ColliderShape _shapeKind;
     bool _isTrigger = false;
@@ -95,6 +103,9 @@ private:
     int _pairCount = 0;
     int _registryIndex = -1;
     bool _pending = false;
+    Watch _watch;
+    bool _staticMoved = false;
+    bool _doomed = false;
     uint32_t _listenerCheck = 0; // the component version _listens was worked out for
     bool _listens = true;
 };

@@ -68,6 +68,10 @@ Joint::~Joint() {
     if (_scene) _scene->RemoveJoint(*this);
 }
 
+void Joint::OnDestroyCalled() {
+    if (_scene) _scene->ComponentDoomed(*this);
+}
+
 void Joint::OnEnable() {
     gameObject().world().System<PhysicsWorld>().scene().AddJoint(*this);
 }

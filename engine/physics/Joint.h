@@ -71,9 +71,11 @@ protected:
     // Recomputes drive strengths that depend on the current error (the force caps).
     virtual void UpdateDrives(btGeneric6DofSpring2Constraint&) {}
     void MarkConfigDirty() { _configDirty = true; }
+    void OnDestroyCalled() override;
 
 private:
     friend class PhysicsScene;
+    bool _doomed = false;
 
     Ref<Rigidbody> _connectedBody;
     Vector3 _anchor;

@@ -125,7 +125,19 @@ public:
     void BodyKinematicChanged(Rigidbody& body);
     void BodyParentChanged(Rigidbody& body);
     void TeleportBody(Rigidbody& body, const Vector3& position, const Quaternion& rotation);
-    void BodyInterpolationChanged(bool on) { _interpolatedCount += on ? 1 : -1; }
+    void BodyInterpolationChanged(Rigidbody& body);
+    // Game code moved, woke or pushed the body (or moved one of its colliders): the next
+    // step looks at it.
+    void TouchBody(Rigidbody& body);
+    // A watched collider's transform moved.
+    void ColliderMoved(Collider& collider);
+    // Destroy was called on a physics component: it leaves the simulation before the
+    // next step, without waiting for its teardown.
+    void ComponentDoomed(Rigidbody& body);
+    void ComponentDoomed(Collider& collider);
+    void ComponentDoomed(Joint& joint);
+    // The solver moved this Bullet body in the current step.
+    void NoteSolved(btCollisionObject& object);
     void GravityChanged();
 
     // The frame.
@@ -173,10 +185,13 @@ public:
     int colliderCount() const { return static_cast<int>(_colliders.size()); }
     int contactPairCount() const { return static_cast<int>(_pairs.size()); }
     int stepCount() const { return static_cast<int>(_stepIndex); }
+    // Bodies the last step moved (the awake ones).
+    int awakeBodyCount() const { return static_cast<int>(_solved.size()); }
 
     // Used by the Bullet hooks.
     void FilterMixedManifolds();
     void ClampAngularVelocities(float timeStep);
+    void SolveIslands(btContactSolverInfo& info);
     static bool CollidersMayTouch(const Collider& a, const Collider& b);
     static bool ObjectsMayTouch(const PhysicsObject& a, const PhysicsObject& b);
 
@@ -253,6 +268,12 @@ private:
     void EnsureDepthOrder();
     void RecordVersions(Rigidbody& body);
     void SyncPoses();
+    void SyncBody(Rigidbody& body);
+    void SyncStatic(Collider& collider);
+    void PrepareBody(Rigidbody& body, float dt);
+    void WriteBack(Rigidbody& body);
+    void RestoreMovedByParents(size_t from);
+    void ForgetBody(Rigidbody& body);
     void UpdateLayers();
     bool ClipRay(const btVector3& origin, const btVector3& direction, float radius, float& maxDistance) const;
 
@@ -300,7 +321,25 @@ private:
     std::vector<Rigidbody*> _depthOrder;
     bool _depthDirty = true;
     int _mixedCount = 0;
-    int _interpolatedCount = 0;
+    std::vector<btTypedConstraint*> _sortedConstraints;
+    // Per-step work visits these lists, not every body: what the solver moved in the last
+    // step and the one before (a body that fell asleep gets one more look), what game
+    // code touched since the last step, the kinematic and the interpolated bodies.
+    std::vector<Rigidbody*> _solved;
+    std::vector<Rigidbody*> _solvedBefore;
+    std::vector<Rigidbody*> _touched;
+    std::vector<Rigidbody*> _kinematic;
+    std::vector<Rigidbody*> _interpolated;
+    std::vector<Rigidbody*> _visit;
+    std::vector<Rigidbody*> _deeper;
+    std::vector<Collider*> _movedStatics;
+    std::vector<Rigidbody*> _doomedBodies;
+    std::vector<Collider*> _doomedColliders;
+    std::vector<Joint*> _doomedJoints;
+    uint32_t _visitStamp = 0;
+    uint32_t _solvingStep = 0;
+    uint32_t _layerRevision = 0;
+    bool _layersSeen = false;
     uint32_t _matrixRevision = 0;
     float _dampingStep = 0.02f;
 
@@ -380,10 +419,10 @@ public:
                        btConstraintSolver* solver, btCollisionConfiguration* configuration)
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), _scene(scene) {}
 
-    void solveConstraints(btContactSolverInfo& info) override {
-        _scene.FilterMixedManifolds();
-        btDiscreteDynamicsWorld::solveConstraints(info);
-    }
+    void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& info) override { _scene.SolveIslands(info); }
+    btConstraintSolver& solver() { return *m_constraintSolver; }
+    btAlignedObjectArray<btTypedConstraint*>& constraints() { return m_constraints; }
 
 protected:
     // Bullet damps and predicts every body, also the sleeping ones (whose velocities are

@@ -66,9 +66,12 @@ void PhysicsScene::AddBody(Rigidbody& body) {
 
     body._registryIndex = static_cast<int>(_bodies.size());
     _bodies.push_back(&body);
-    if (body._interpolate) ++_interpolatedCount;
+    if (body._interpolate) _interpolated.push_back(&body);
+    if (body._isKinematic) _kinematic.push_back(&body);
     _depthDirty = true;
     MarkBodyDirty(body);
+    t.AddWatch(body._watch);
+    TouchBody(body);
 
     // Colliders below that belonged to a body further up (or were static) move here.
     std::vector<Collider*> below;
@@ -113,7 +116,8 @@ void PhysicsScene::RemoveBody(Rigidbody& body) {
     _dynamics->removeRigidBody(rb);
     std::erase(_dirtyBodies, &body);
     if (object.mixed) --_mixedCount;
-    if (body._interpolate) --_interpolatedCount;
+    ForgetBody(body);
+    if (Transform* watched = body._watch.watched()) watched->RemoveWatch(body._watch);
     RemoveFromRegistry(_bodies, body);
     _depthDirty = true;
     body._rb.reset();
@@ -212,6 +216,9 @@ void PhysicsScene::BodyKinematicChanged(Rigidbody& body) {
     rb->forceActivationState(body._isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     rb->setDeactivationTime(0);
     WakeAround(*rb);
+    std::erase(_kinematic, &body);
+    if (body._isKinematic) _kinematic.push_back(&body);
+    TouchBody(body);
 }
 
 void PhysicsScene::TeleportBody(Rigidbody& body, const Vector3& position, const Quaternion& rotation) {

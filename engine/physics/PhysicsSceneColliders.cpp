@@ -26,10 +26,20 @@ void PhysicsScene::AddCollider(Collider& collider) {
     _colliders.push_back(&collider);
     collider._pending = true;
     _pending.push_back(&collider);
+    collider.transform().AddWatch(collider._watch);
 }
 
 void PhysicsScene::RemoveCollider(Collider& collider) {
     if (collider._scene != this) return;
+    if (Transform* watched = collider._watch.watched()) watched->RemoveWatch(collider._watch);
+    if (collider._staticMoved) {
+        std::erase(_movedStatics, &collider);
+        collider._staticMoved = false;
+    }
+    if (collider._doomed) {
+        std::erase(_doomedColliders, &collider);
+        collider._doomed = false;
+    }
     if (collider._pending) {
         std::erase(_pending, &collider);
         collider._pending = false;

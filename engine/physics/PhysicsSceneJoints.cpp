@@ -63,6 +63,10 @@ void PhysicsScene::AddJoint(Joint& joint) {
 
 void PhysicsScene::RemoveJoint(Joint& joint) {
     if (joint._scene != this) return;
+    if (joint._doomed) {
+        std::erase(_doomedJoints, &joint);
+        joint._doomed = false;
+    }
     DestroyJointConstraint(joint);
     RemoveFromRegistry(_joints, joint);
     joint._scene = nullptr;

@@ -18,7 +18,8 @@ namespace engine {
 // The step
 
 void PhysicsScene::ClampAngularVelocities(float timeStep) {
-    for (Rigidbody* body : _bodies) {
+    // The solver has moved this step's awake bodies by now; the others stand still.
+    for (Rigidbody* body : _solved) {
         if (body->_isKinematic) continue;
         btRigidBody* rb = body->_rb.get();
         if (!rb->isActive()) continue;
@@ -61,64 +62,123 @@ void PhysicsScene::PreStep(float dt) {
     Flush();
     UpdateLayers();
     UpdateJoints(dt);
-    for (Rigidbody* body : _bodies) {
-        btRigidBody* rb = body->_rb.get();
-        if (body->_hasMovePosition || body->_hasMoveRotation) {
-            btTransform pose = BodyPose(*body);
-            Vector3 position = body->_hasMovePosition ? body->_movePosition : FromBt(pose.getOrigin());
-            Quaternion rotation = body->_hasMoveRotation ? body->_moveRotation : FromBt(pose.getRotation());
-            btTransform world = ToBt(position, rotation) * body->_object->massFrame;
-            rb->setWorldTransform(world);
-            if (!body->_isKinematic) {
-                rb->setInterpolationWorldTransform(world);
-                rb->activate(true);
-                body->_prevPosition = body->_currPosition = position;
-                body->_prevRotation = body->_currRotation = rotation;
-            }
-            _dynamics->updateSingleAabb(rb);
-            PlaceFollowers(*body);
-            if (body->_isKinematic) WakeJointed(*rb);
-            body->_hasMovePosition = body->_hasMoveRotation = false;
-            body->_writeBack = true;
+    // Bodies the last two steps moved (one that fell asleep in the last step gets its
+    // resting values once more), what game code touched, and the kinematic bodies, which
+    // follow their transforms. Every other body sleeps untouched: its values stand.
+    ++_visitStamp;
+    auto prepare = [&](Rigidbody* body) {
+        if (body->_visitStamp == _visitStamp || body->_scene != this) return;
+        body->_visitStamp = _visitStamp;
+        PrepareBody(*body, dt);
+    };
+    _visit.clear();
+    for (Rigidbody* body : _solved)
+        prepare(body);
+    for (Rigidbody* body : _solvedBefore)
+        prepare(body);
+    for (Rigidbody* body : _touched)
+        prepare(body);
+    for (Rigidbody* body : _kinematic)
+        prepare(body);
+    for (Rigidbody* body : _touched)
+        body->_touched = false;
+    _touched.clear();
+    _solvedBefore.swap(_solved);
+    _solved.clear();
+}
+
+void PhysicsScene::PrepareBody(Rigidbody& body, float dt) {
+    btRigidBody* rb = body._rb.get();
+    if (body._hasMovePosition || body._hasMoveRotation) {
+        btTransform pose = BodyPose(body);
+        Vector3 position = body._hasMovePosition ? body._movePosition : FromBt(pose.getOrigin());
+        Quaternion rotation = body._hasMoveRotation ? body._moveRotation : FromBt(pose.getRotation());
+        btTransform world = ToBt(position, rotation) * body._object->massFrame;
+        rb->setWorldTransform(world);
+        if (!body._isKinematic) {
+            rb->setInterpolationWorldTransform(world);
+            rb->activate(true);
+            body._prevPosition = body._currPosition = position;
+            body._prevRotation = body._currRotation = rotation;
         }
-        if (body->_isKinematic) {
-            btVector3 linear, angular;
-            btTransformUtil::calculateVelocity(rb->getInterpolationWorldTransform(), rb->getWorldTransform(),
-                                               dt, linear, angular);
-            body->_preStepVelocity = FromBt(linear);
-            body->_wasActive = false;
-        } else {
-            body->_preStepVelocity = FromBt(rb->getLinearVelocity());
-            body->_wasActive = rb->isActive();
-            if (body->_interpolate) {
-                btTransform pose = BodyPose(*body);
-                body->_prevPosition = FromBt(pose.getOrigin());
-                body->_prevRotation = FromBt(pose.getRotation());
-            }
+        _dynamics->updateSingleAabb(rb);
+        PlaceFollowers(body);
+        if (body._isKinematic) WakeJointed(*rb);
+        body._hasMovePosition = body._hasMoveRotation = false;
+        body._writeBack = true;
+    }
+    if (body._writeBack) _visit.push_back(&body);
+    if (body._isKinematic) {
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(rb->getInterpolationWorldTransform(), rb->getWorldTransform(), dt,
+                                           linear, angular);
+        body._preStepVelocity = FromBt(linear);
+    } else {
+        body._preStepVelocity = FromBt(rb->getLinearVelocity());
+        if (body._interpolate) {
+            btTransform pose = BodyPose(body);
+            body._prevPosition = FromBt(pose.getOrigin());
+            body._prevRotation = FromBt(pose.getRotation());
         }
+    }
+}
+
+void PhysicsScene::WriteBack(Rigidbody& body) {
+    Transform& t = body.transform();
+    body._writeBack = false;
+    btTransform pose = BodyPose(body);
+    Vector3 position = FromBt(pose.getOrigin());
+    Quaternion rotation = FromBt(pose.getRotation()).Normalized();
+    t.SetPositionAndRotationUnwatched(position, rotation);
+    body._seenVersion = t.changeVersion();
+    body._currPosition = position;
+    body._currRotation = rotation;
+    _written.push_back(&body);
+}
+
+// Dynamic bodies whose transforms moved with a parent the layer just wrote (their watches
+// put them on the touched list from `from` on) keep their own simulated poses.
+void PhysicsScene::RestoreMovedByParents(size_t from) {
+    for (size_t i = from; i < _touched.size(); ++i) {
+        Rigidbody* body = _touched[i];
+        if (body->_isKinematic || body->_scene != this) continue;
+        Transform& t = body->transform();
+        if (t.changeVersion() == body->_seenVersion) continue;
+        btTransform pose = BodyPose(*body);
+        t.SetPositionAndRotationUnwatched(FromBt(pose.getOrigin()), FromBt(pose.getRotation()).Normalized());
+        body->_seenVersion = t.changeVersion();
+        _written.push_back(body);
     }
 }
 
 void PhysicsScene::PostStep() {
     EnsureDepthOrder();
-    std::vector<Rigidbody*>& written = _written;
-    written.clear();
-    for (Rigidbody* body : _depthOrder) {
-        Transform& t = body->transform();
-        bool write = body->_writeBack;
-        if (!body->_isKinematic) write = write || body->_wasActive || t.changeVersion() != body->_seenVersion;
-        body->_writeBack = false;
-        if (!write) continue;
-        btTransform pose = BodyPose(*body);
-        Vector3 position = FromBt(pose.getOrigin());
-        Quaternion rotation = FromBt(pose.getRotation()).Normalized();
-        t.SetPositionAndRotation(position, rotation);
-        body->_seenVersion = t.changeVersion();
-        body->_currPosition = position;
-        body->_currRotation = rotation;
-        written.push_back(body);
-    }
-    for (Rigidbody* body : written) {
+    _written.clear();
+    _deeper.clear();
+    const size_t touchedBefore = _touched.size();
+    // What the solver moved and what MovePosition placed, parents before children.
+    ++_visitStamp;
+    auto write = [&](Rigidbody* body) {
+        if (body->_visitStamp == _visitStamp || body->_scene != this) return;
+        body->_visitStamp = _visitStamp;
+        if (body->_depth == 0) {
+            WriteBack(*body);
+        } else {
+            _deeper.push_back(body);
+        }
+    };
+    for (Rigidbody* body : _solved)
+        write(body);
+    for (Rigidbody* body : _visit)
+        write(body);
+    _visit.clear();
+    std::stable_sort(_deeper.begin(), _deeper.end(),
+                     [](const Rigidbody* a, const Rigidbody* b) { return a->_depth < b->_depth; });
+    for (Rigidbody* body : _deeper)
+        WriteBack(*body);
+    _deeper.clear();
+    RestoreMovedByParents(touchedBefore);
+    for (Rigidbody* body : _written) {
         RecordVersions(*body);
         PlaceFollowers(*body);
     }
@@ -132,6 +192,7 @@ void PhysicsScene::Step(float dt) {
             ApplyBodySettings(*body);
     }
     PreStep(dt);
+    _solvingStep = _stepIndex + 1;
     _stepping = true;
     _dynamics->stepSimulation(dt, 0, dt);
     _stepping = false;
@@ -146,30 +207,29 @@ void PhysicsScene::Step(float dt) {
 }
 
 void PhysicsScene::Interpolate() {
-    if (!_stepped || _interpolatedCount <= 0) return;
+    if (!_stepped || _interpolated.empty()) return;
     double alpha = (Time::timeAsDouble() - _lastStepTime) / static_cast<double>(_lastStepDt);
     float t = static_cast<float>(std::clamp(alpha, 0.0, 1.0));
     EnsureDepthOrder();
-    std::vector<Rigidbody*> written;
-    for (Rigidbody* body : _depthOrder) {
+    _deeper.assign(_interpolated.begin(), _interpolated.end());
+    std::stable_sort(_deeper.begin(), _deeper.end(),
+                     [](const Rigidbody* a, const Rigidbody* b) { return a->_depth < b->_depth; });
+    _written.clear();
+    const size_t touchedBefore = _touched.size();
+    for (Rigidbody* body : _deeper) {
         if (body->_isKinematic) continue;
         Transform& transform = body->transform();
-        if (body->_interpolate) {
-            Vector3 position = Vector3::LerpUnclamped(body->_prevPosition, body->_currPosition, t);
-            Quaternion rotation = Quaternion::SlerpUnclamped(body->_prevRotation, body->_currRotation, t);
-            transform.SetPositionAndRotation(position, rotation);
-        } else if (transform.changeVersion() != body->_seenVersion) {
-            // Moved by an interpolated parent: keep its own simulated pose.
-            btTransform pose = BodyPose(*body);
-            transform.SetPositionAndRotation(FromBt(pose.getOrigin()),
-                                             FromBt(pose.getRotation()).Normalized());
-        } else {
-            continue;
-        }
+        Vector3 position = Vector3::LerpUnclamped(body->_prevPosition, body->_currPosition, t);
+        Quaternion rotation = Quaternion::SlerpUnclamped(body->_prevRotation, body->_currRotation, t);
+        transform.SetPositionAndRotationUnwatched(position, rotation);
         body->_seenVersion = transform.changeVersion();
-        written.push_back(body);
+        _written.push_back(body);
     }
-    for (Rigidbody* body : written)
+    _deeper.clear();
+    // Only bodies an interpolated parent just moved: a body game code moved since the last
+    // step keeps that pose for the next step to read.
+    RestoreMovedByParents(touchedBefore);
+    for (Rigidbody* body : _written)
         RecordVersions(*body);
 }
 

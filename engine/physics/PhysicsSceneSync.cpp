@@ -54,117 +54,137 @@ void PhysicsScene::Flush() {
 }
 
 void PhysicsScene::SyncPoses() {
-    for (Rigidbody* body : _bodies) {
-        Transform& t = body->transform();
-        uint32_t version = t.changeVersion();
-        btRigidBody* rb = body->_rb.get();
-        PhysicsObject& object = *body->_object;
-        bool moved = version != body->_seenVersion;
-        if (moved) {
-            Vector3 position = t.position();
-            Quaternion rotation = t.rotation();
-            btTransform world = ToBt(position, rotation) * object.massFrame;
-            rb->setWorldTransform(world);
-            if (!body->_isKinematic) {
-                rb->setInterpolationWorldTransform(world);
-                rb->activate(true);
-                body->_prevPosition = body->_currPosition = position;
-                body->_prevRotation = body->_currRotation = rotation;
-            }
-            body->_seenVersion = version;
-            _dynamics->updateSingleAabb(rb);
-            if (body->_isKinematic) WakeJointed(*rb);
-        }
-        bool childrenMoved = false;
-        bool rebuild = false;
-        Vector3 bodyPosition;
-        Quaternion inverse;
-        bool bodyPoseRead = false;
-        auto relative = [&](Collider& collider, Vector3& position, Quaternion& rotation) {
-            if (!bodyPoseRead) {
-                bodyPosition = t.position();
-                inverse = Quaternion::Inverse(t.rotation());
-                bodyPoseRead = true;
-            }
-            Vector3 worldPosition;
-            Quaternion worldRotation;
-            ShapePoseFromTransform(collider, worldPosition, worldRotation);
-            position = inverse * (worldPosition - bodyPosition);
-            rotation = (inverse * worldRotation).Normalized();
-        };
-        for (Collider* collider : object.colliders) {
-            if (!collider) continue;
-            uint32_t colliderVersion = collider->transform().changeVersion();
-            if (colliderVersion == collider->_seenVersion) continue;
-            collider->_seenVersion = colliderVersion;
-            Vector3 scale = collider->transform().lossyScale();
-            if (scale.x != collider->_shapeScale.x || scale.y != collider->_shapeScale.y ||
-                scale.z != collider->_shapeScale.z) {
-                rebuild = true;
-                continue;
-            }
-            Vector3 position;
-            Quaternion rotation;
-            relative(*collider, position, rotation);
-            if (PoseDiffers(position, rotation, collider->_localPosition, collider->_localRotation)) {
-                collider->_localPosition = position;
-                collider->_localRotation = rotation;
-                childrenMoved = true;
-            }
-        }
-        std::vector<Collider*> reshaped;
-        for (Collider* collider : object.followers) {
-            uint32_t colliderVersion = collider->transform().changeVersion();
-            if (colliderVersion == collider->_seenVersion) continue;
-            collider->_seenVersion = colliderVersion;
-            Vector3 scale = collider->transform().lossyScale();
-            if (scale.x != collider->_shapeScale.x || scale.y != collider->_shapeScale.y ||
-                scale.z != collider->_shapeScale.z) {
-                reshaped.push_back(collider);
-                continue;
-            }
-            relative(*collider, collider->_localPosition, collider->_localRotation);
-        }
-        for (Collider* collider : reshaped)
-            ColliderShapeChanged(*collider);
-        if (rebuild) {
-            MarkBodyDirty(*body);
-        } else if (childrenMoved) {
-            UpdateBodyChildren(object);
-        }
-        if (moved) PlaceFollowers(*body);
+    // Only what moved since it was last looked at: bodies whose transform, colliders or
+    // followers game code touched (their watches put them on the list), and static
+    // geometry that moved. A body stays on the list until the next step prepares it.
+    for (size_t i = 0; i < _touched.size(); ++i) {
+        Rigidbody* body = _touched[i];
+        if (body->_scene == this) SyncBody(*body);
     }
-    // Static geometry moved by game code (authored static objects never move).
-    for (Collider* collider : _colliders) {
-        PhysicsObject* single = collider->_single.get();
-        if (!single || single->body) continue;
-        const GameObject& owner = collider->gameObject();
-        if (owner.isStatic()) continue;
-        uint32_t version = collider->transform().changeVersion();
-        if (version == collider->_seenVersion) continue;
-        collider->_seenVersion = version;
+    if (!_movedStatics.empty()) {
+        std::vector<Collider*> moved;
+        moved.swap(_movedStatics);
+        for (Collider* collider : moved) {
+            collider->_staticMoved = false;
+            if (collider->_scene == this) SyncStatic(*collider);
+        }
+    }
+}
+
+void PhysicsScene::SyncBody(Rigidbody& body) {
+    Transform& t = body.transform();
+    uint32_t version = t.changeVersion();
+    btRigidBody* rb = body._rb.get();
+    PhysicsObject& object = *body._object;
+    bool moved = version != body._seenVersion;
+    if (moved) {
+        Vector3 position = t.position();
+        Quaternion rotation = t.rotation();
+        btTransform world = ToBt(position, rotation) * object.massFrame;
+        rb->setWorldTransform(world);
+        if (!body._isKinematic) {
+            rb->setInterpolationWorldTransform(world);
+            rb->activate(true);
+            body._prevPosition = body._currPosition = position;
+            body._prevRotation = body._currRotation = rotation;
+        }
+        body._seenVersion = version;
+        _dynamics->updateSingleAabb(rb);
+        if (body._isKinematic) WakeJointed(*rb);
+    }
+    bool childrenMoved = false;
+    bool rebuild = false;
+    Vector3 bodyPosition;
+    Quaternion inverse;
+    bool bodyPoseRead = false;
+    auto relative = [&](Collider& collider, Vector3& position, Quaternion& rotation) {
+        if (!bodyPoseRead) {
+            bodyPosition = t.position();
+            inverse = Quaternion::Inverse(t.rotation());
+            bodyPoseRead = true;
+        }
+        Vector3 worldPosition;
+        Quaternion worldRotation;
+        ShapePoseFromTransform(collider, worldPosition, worldRotation);
+        position = inverse * (worldPosition - bodyPosition);
+        rotation = (inverse * worldRotation).Normalized();
+    };
+    for (Collider* collider : object.colliders) {
+        if (!collider) continue;
+        uint32_t colliderVersion = collider->transform().changeVersion();
+        if (colliderVersion == collider->_seenVersion) continue;
+        collider->_seenVersion = colliderVersion;
         Vector3 scale = collider->transform().lossyScale();
         if (scale.x != collider->_shapeScale.x || scale.y != collider->_shapeScale.y ||
             scale.z != collider->_shapeScale.z) {
-            ColliderShapeChanged(*collider);
+            rebuild = true;
             continue;
         }
         Vector3 position;
         Quaternion rotation;
-        ShapePoseFromTransform(*collider, position, rotation);
-        if (!PoseDiffers(position, rotation, collider->_localPosition, collider->_localRotation)) continue;
-        WakeAround(*single->object);
-        collider->_localPosition = position;
-        collider->_localRotation = rotation;
-        btTransform world = ToBt(position, rotation);
-        single->object->setWorldTransform(world);
-        single->object->setInterpolationWorldTransform(world);
-        _dynamics->updateSingleAabb(single->object);
-        WakeAround(*single->object);
+        relative(*collider, position, rotation);
+        if (PoseDiffers(position, rotation, collider->_localPosition, collider->_localRotation)) {
+            collider->_localPosition = position;
+            collider->_localRotation = rotation;
+            childrenMoved = true;
+        }
     }
+    std::vector<Collider*> reshaped;
+    for (Collider* collider : object.followers) {
+        uint32_t colliderVersion = collider->transform().changeVersion();
+        if (colliderVersion == collider->_seenVersion) continue;
+        collider->_seenVersion = colliderVersion;
+        Vector3 scale = collider->transform().lossyScale();
+        if (scale.x != collider->_shapeScale.x || scale.y != collider->_shapeScale.y ||
+            scale.z != collider->_shapeScale.z) {
+            reshaped.push_back(collider);
+            continue;
+        }
+        relative(*collider, collider->_localPosition, collider->_localRotation);
+    }
+    for (Collider* collider : reshaped)
+        ColliderShapeChanged(*collider);
+    if (rebuild) {
+        MarkBodyDirty(body);
+    } else if (childrenMoved) {
+        UpdateBodyChildren(object);
+    }
+    if (moved) PlaceFollowers(body);
+}
+
+// Static geometry moved by game code (authored static objects never move).
+void PhysicsScene::SyncStatic(Collider& collider) {
+    PhysicsObject* single = collider._single.get();
+    if (!single || single->body) return;
+    const GameObject& owner = collider.gameObject();
+    if (owner.isStatic()) return;
+    uint32_t version = collider.transform().changeVersion();
+    if (version == collider._seenVersion) return;
+    collider._seenVersion = version;
+    Vector3 scale = collider.transform().lossyScale();
+    if (scale.x != collider._shapeScale.x || scale.y != collider._shapeScale.y ||
+        scale.z != collider._shapeScale.z) {
+        ColliderShapeChanged(collider);
+        return;
+    }
+    Vector3 position;
+    Quaternion rotation;
+    ShapePoseFromTransform(collider, position, rotation);
+    if (!PoseDiffers(position, rotation, collider._localPosition, collider._localRotation)) return;
+    WakeAround(*single->object);
+    collider._localPosition = position;
+    collider._localRotation = rotation;
+    btTransform world = ToBt(position, rotation);
+    single->object->setWorldTransform(world);
+    single->object->setInterpolationWorldTransform(world);
+    _dynamics->updateSingleAabb(single->object);
+    WakeAround(*single->object);
 }
 
 void PhysicsScene::UpdateLayers() {
+    if (_layersSeen && _world.layerRevision() == _layerRevision) return;
+    _layersSeen = true;
+    _layerRevision = _world.layerRevision();
     std::vector<PhysicsObject*> changed;
     for (Collider* collider : _colliders) {
         int layer = collider->gameObject().layer() & 31;
@@ -188,28 +208,6 @@ void PhysicsScene::SyncTransforms() {
     SyncPoses();
     Flush();
     UpdateLayers();
-}
-
-void PhysicsScene::PurgeDestroyed() {
-    std::vector<Joint*> joints;
-    for (Joint* joint : _joints) {
-        if (joint->IsDestroyed()) joints.push_back(joint);
-    }
-    for (Joint* joint : joints)
-        RemoveJoint(*joint);
-    std::vector<Rigidbody*> bodies;
-    for (Rigidbody* body : _bodies) {
-        if (body->IsDestroyed()) bodies.push_back(body);
-    }
-    for (Rigidbody* body : bodies)
-        RemoveBody(*body);
-    std::vector<Collider*> colliders;
-    for (Collider* collider : _colliders) {
-        if (collider->IsDestroyed()) colliders.push_back(collider);
-    }
-    for (Collider* collider : colliders) {
-        if (collider->_scene == this) RemoveCollider(*collider);
-    }
 }
 
 } // namespace engine

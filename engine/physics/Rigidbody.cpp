@@ -16,7 +16,17 @@ bool Finite(const Vector3& v) {
 }
 } // namespace
 
-Rigidbody::Rigidbody() = default;
+Rigidbody::Rigidbody() {
+    _watch.body = this;
+}
+
+void Rigidbody::Watch::OnTransformChanged() {
+    if (body->_scene) body->_scene->TouchBody(*body);
+}
+
+void Rigidbody::OnDestroyCalled() {
+    if (_scene) _scene->ComponentDoomed(*this);
+}
 
 Rigidbody::~Rigidbody() {
     if (_scene) _scene->RemoveBody(*this);
@@ -69,7 +79,7 @@ void Rigidbody::SetInterpolation(bool value) {
     if (_interpolate == value) return;
     _interpolate = value;
     if (!_scene) return;
-    _scene->BodyInterpolationChanged(value);
+    _scene->BodyInterpolationChanged(*this);
     btTransform pose = _scene->BodyPose(*this);
     _prevPosition = _currPosition = FromBt(pose.getOrigin());
     _prevRotation = _currRotation = FromBt(pose.getRotation());
@@ -86,6 +96,7 @@ void Rigidbody::SetVelocity(const Vector3& velocity) {
     if (_scene && !_isKinematic) {
         _rb->setLinearVelocity(ToBt(velocity));
         if (velocity.SqrMagnitude() > 0.0f) _rb->activate(true);
+        _scene->TouchBody(*this);
     }
 }
 
@@ -100,6 +111,7 @@ void Rigidbody::SetAngularVelocity(const Vector3& velocity) {
     if (_scene && !_isKinematic) {
         _rb->setAngularVelocity(ToBt(velocity));
         if (velocity.SqrMagnitude() > 0.0f) _rb->activate(true);
+        _scene->TouchBody(*this);
     }
 }
 
@@ -183,12 +195,14 @@ void Rigidbody::MovePosition(const Vector3& position) {
     if (!_scene || !Finite(position)) return;
     _hasMovePosition = true;
     _movePosition = position;
+    _scene->TouchBody(*this);
 }
 
 void Rigidbody::MoveRotation(const Quaternion& rotation) {
     if (!_scene) return;
     _hasMoveRotation = true;
     _moveRotation = rotation.Normalized();
+    _scene->TouchBody(*this);
 }
 
 bool Rigidbody::IsSleeping() const {
@@ -196,13 +210,17 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
-    if (_scene && !_isKinematic) _rb->activate(true);
+    if (_scene && !_isKinematic) {
+        _rb->activate(true);
+        _scene->TouchBody(*this);
+    }
 }
 
 void Rigidbody::Sleep() {
     if (!_scene || _isKinematic) return;
     _rb->setLinearVelocity(btVector3(0, 0, 0));
     _rb->setAngularVelocity(btVector3(0, 0, 0));
+    _scene->TouchBody(*this);
     _rb->setActivationState(ISLAND_SLEEPING);
 }
 
@@ -225,6 +243,7 @@ void Rigidbody::ApplyForce(const Vector3& force, ForceMode mode) {
         break;
     }
     _rb->activate(true);
+    _scene->TouchBody(*this);
 }
 
 void Rigidbody::ApplyForceAt(const Vector3& force, const Vector3& point, ForceMode mode) {
@@ -247,6 +266,7 @@ void Rigidbody::ApplyForceAt(const Vector3& force, const Vector3& point, ForceMo
         break;
     }
     _rb->activate(true);
+    _scene->TouchBody(*this);
 }
 
 void Rigidbody::ApplyTorque(const Vector3& torque, ForceMode mode) {
@@ -271,6 +291,7 @@ void Rigidbody::ApplyTorque(const Vector3& torque, ForceMode mode) {
         break;
     }
     _rb->activate(true);
+    _scene->TouchBody(*this);
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Quaternion.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Vector.h"
 
 #include <cstdint>
@@ -141,9 +142,18 @@ public:
     void OnDisable() override;
     void OnTransformParentChanged() override;
 
+protected:
+    void OnDestroyCalled() override;
+
 private:
     friend class PhysicsScene;
     friend class Joint;
+
+    // Tells the physics scene when game code (or a parent) moves this body's transform.
+    struct Watch final : TransformWatch {
+        Rigidbody* body = nullptr;
+        void OnTransformChanged() override;
+    };
 
     void ApplyForce(const Vector3& force, ForceMode mode);
     void ApplyForceAt(const Vector3& force, const Vector3& point, ForceMode mode);
@@ -177,13 +187,17 @@ private:
     bool _hasMoveRotation = false;
     Vector3 _movePosition;
     Quaternion _moveRotation;
-    bool _wasActive = false;
     bool _writeBack = false;
     Vector3 _preStepVelocity;
     Vector3 _prevPosition, _currPosition;
     Quaternion _prevRotation, _currRotation;
     int _registryIndex = -1;
     int _depth = 0;
+    Watch _watch;
+    uint32_t _solvedStep = 0; // the step the solver last moved it in
+    uint32_t _visitStamp = 0;
+    bool _touched = false;
+    bool _doomed = false;
     uint32_t _listenerCheck = 0; // the component version _listens was worked out for
     bool _listens = true;
 };

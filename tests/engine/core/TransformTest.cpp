@@ -33,6 +33,42 @@ TEST(TransformTest, WorldPoseComposesThroughTheHierarchy) {
     ExpectNear(child.position(), Vector3(3, 1, 0));
 }
 
+namespace {
+struct CountingWatch final : TransformWatch {
+    int heard = 0;
+    void OnTransformChanged() override { ++heard; }
+};
+} // namespace
+
+TEST(TransformTest, WatchesHearOwnAndAncestorMovesUntilRemovedOrTheirTransformGoes) {
+    TestWorld world;
+    GameObject& parentObject = world.Create("parent");
+    Transform& parent = parentObject.transform();
+    Transform& child = world.Create("child", &parent).transform();
+    CountingWatch onParent, onChild, second;
+    parent.AddWatch(onParent);
+    child.AddWatch(onChild);
+    child.AddWatch(second);
+    child.SetLocalPosition(Vector3(1, 0, 0));
+    parent.SetPosition(Vector3(0, 2, 0));
+    EXPECT_EQ(onParent.heard, 1) << "a child's move leaves the parent's pose alone";
+    EXPECT_EQ(onChild.heard, 2);
+    EXPECT_EQ(second.heard, 2);
+    // The physics layer's own writes: the node's watches stay quiet, its children's hear.
+    parent.SetPositionAndRotationUnwatched(Vector3(0, 3, 0), Quaternion::identity);
+    EXPECT_EQ(onParent.heard, 1);
+    EXPECT_EQ(onChild.heard, 3);
+    child.RemoveWatch(onChild);
+    child.SetLocalPosition(Vector3(2, 0, 0));
+    EXPECT_EQ(onChild.heard, 3);
+    EXPECT_EQ(second.heard, 4);
+    EXPECT_EQ(onChild.watched(), nullptr);
+    EXPECT_EQ(second.watched(), &child);
+    world.world().DestroyImmediate(parentObject);
+    EXPECT_EQ(onParent.watched(), nullptr) << "a watch lets go of a transform that goes away";
+    EXPECT_EQ(second.watched(), nullptr);
+}
+
 TEST(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalPose) {
     TestWorld world;
     Transform& parent = world.Create("parent").transform();

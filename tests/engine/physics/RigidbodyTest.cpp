@@ -176,6 +176,25 @@ TEST_F(Rigidbodies, InterpolatedBodiesShowThePoseBlendedBetweenTheLastTwoSteps) 
     EXPECT_NEAR(body.transform().position().x, body.position().x, 1e-5f);
 }
 
+// A frame without a step still writes the interpolated poses; a plain body that game code
+// moved in that time must keep its new pose for the next step to read, not get its old
+// simulated one back.
+TEST_F(Rigidbodies, TransformWritesBetweenStepsSurviveTheInterpolationOfOthers) {
+    Rigidbody& smooth = DynamicBox("Smooth", Vector3(0, 5, 0));
+    smooth.SetUseGravity(false);
+    smooth.SetInterpolation(true);
+    smooth.SetVelocity(Vector3(1, 0, 0));
+    Rigidbody& plain = DynamicBox("Plain", Vector3(5, 5, 0));
+    plain.SetUseGravity(false);
+    world.Frames(1, 0.02f);
+    plain.transform().SetPosition(Vector3(5, 5, 8));
+    world.Frames(1, 0.01f); // no step owed yet
+    EXPECT_NEAR(plain.transform().position().z, 8.0f, 1e-5f);
+    world.Frames(1, 0.01f);
+    EXPECT_NEAR(plain.position().z, 8.0f, 1e-4f);
+    EXPECT_NEAR(plain.transform().position().z, 8.0f, 1e-4f);
+}
+
 TEST_F(Rigidbodies, RestingBodiesFallAsleepAndWakeWhenTouchedOrWhenTheirSupportGoes) {
     BoxCollider& ground = Ground();
     Rigidbody& crate = DynamicBox("Crate", Vector3(0, 0.5f, 0));
