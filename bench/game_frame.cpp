@@ -11,6 +11,7 @@
 #include "content/Turret.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/Pool.h"
 #include "tests/support/InputInjector.h"
@@ -181,11 +182,15 @@ struct BusyScene {
         BotLimiter::MaxBotsCount = cap;
         const Template* crate = Template::Find(content::kSpawnCrateTemplate);
         rocket = Template::Find("Rocket");
-        // Rows of 10 along x, from the start's east towards the tower's foot.
-        for (int i = 0; i < props && crate; ++i) {
-            const Vector3 at(3.0f + static_cast<float>(i % 10) * 1.2f,
-                             0.6f + static_cast<float>(i / 100) * 1.1f,
-                             3.0f + static_cast<float>((i / 10) % 10) * 1.2f);
+        // Rows of 20 a metre and a half apart, from the start's east towards the tower's foot
+        // and on north past it as there are more: spread over the ground, not a heap. A spot
+        // the level already fills (the tower, a wall, the bay) is passed over.
+        for (int spot = 0; static_cast<int>(crates.size()) < props && crate && spot < 4 * props; ++spot) {
+            const Vector3 at(3.0f + static_cast<float>(spot % 20) * 1.5f, 0.6f,
+                             2.0f + static_cast<float>(spot / 20) * 1.5f);
+            if (Physics::CheckBox(at, Vector3(0.55f, 0.55f, 0.55f), Quaternion::identity, Physics::AllLayers,
+                                  QueryTriggerInteraction::Ignore))
+                continue;
             crates.emplace_back(&Pool::Spawn(*crate, at, Quaternion::identity));
         }
         for (int i = 0; i < 8; ++i) {
