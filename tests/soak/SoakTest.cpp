@@ -332,7 +332,9 @@ public:
         world.world().FindObjectsOfType(mechs);
         for (MechSpider* mech : mechs)
             pushers.push_back({mech->transform().position(), 6});
-        if (Rigidbody* body = character->rigidbody()) pushers.push_back({body->position(), 2.5f});
+        // (The player's own capsule stays with its ragdoll: that one only counts for the others.)
+        const Reach runner{character->rigidbody() ? character->rigidbody()->position() : Vector3(0, -1e6f, 0),
+                           2.5f};
         // And the other bots, standing or down: a pile of bodies shoves itself about.
         std::vector<std::pair<const GameObject*, Vector3>> others;
         for (RagdollController* other : ragdolls) {
@@ -352,6 +354,8 @@ public:
                     off.y = 0;
                     if (off.Magnitude() < reach.radius) return true;
                 }
+                if (&ragdoll != this->ragdoll && (body->position() - runner.at).Magnitude() < runner.radius)
+                    return true;
             }
             return false;
         };
