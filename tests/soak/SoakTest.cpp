@@ -52,6 +52,8 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Services.h"
 #include "engine/pool/PoolSystem.h"
+#include "engine/render/Decal.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Button.h"
 #include "health/ExplosionService.h"
 #include "health/Health.h"
@@ -475,10 +477,14 @@ public:
             // The level's own furniture comes and goes with its mechanisms (the black hole's
             // charge, the gate, the review prompt): what is counted is the player and whatever
             // the session leaves beside the level.
+            // Nor are the shot marks and sparks the guns keep in rings of their own (as many as
+            // the ring holds, for as long as the gun is held).
+            const bool mark = root->GetComponent<Decal>() || root->GetComponent<ParticleSystem>();
             const bool player = root == playerRoot;
-            if (root->gameObject().name() == "[Prototypes]" || root->GetComponent<Bots::BotBehaviour>() ||
-                root->GetComponent<Bots::BotRagdollPart>() || root->GetComponent<BotTreyPart>() || pooled ||
-                barrel || (loose && !player) || (!player && levelRoots.count(root))) {
+            if (mark || root->gameObject().name() == "[Prototypes]" ||
+                root->GetComponent<Bots::BotBehaviour>() || root->GetComponent<Bots::BotRagdollPart>() ||
+                root->GetComponent<BotTreyPart>() || pooled || barrel || (loose && !player) ||
+                (!player && levelRoots.count(root))) {
                 ++prototypes;
             } else if (byRoot) {
                 ++(*byRoot)[root->gameObject().name()];
