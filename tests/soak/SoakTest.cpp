@@ -617,7 +617,14 @@ public:
         // Let what the death left behind (feedback, delayed despawns) run out; a body knocked
         // down again meanwhile is counted once it stands.
         Run(3);
-        if (!RunUntil([&] { return !ragdoll->IsActive; }, 10)) return;
+        // (The ragdoll's stop is staged: the skeleton is back under the player a little after.)
+        if (!RunUntil(
+                [&] {
+                    return !ragdoll->IsActive &&
+                           (!ragdoll->Hips() || ragdoll->Hips()->transform().IsChildOf(*playerRoot));
+                },
+                10))
+            return;
         CheckBaseline();
     }
 
