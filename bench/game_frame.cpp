@@ -1,21 +1,31 @@
 // One headless 60 Hz frame of the game scene: the level, its props and the player, booted
 // through the real start-up chain (null renderer, no window). Standing at the spawn point,
 // and running back and forth on the keyboard.
+#include "actors/bots/BotAutospawner.h"
 #include "actors/bots/BotBehaviour.h"
+#include "actors/bots/BotLimiter.h"
 #include "actors/bots/BotMovement.h"
 #include "actors/titans/TitanController.h"
+#include "character/animation/PlayerAimController.h"
+#include "character/player/CharacterController.h"
 #include "character/player/ToggleCharacterController.h"
+#include "content/Bots.h"
 #include "content/Content.h"
+#include "content/Launchers.h"
+#include "content/Turret.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/Pool.h"
 #include "tests/support/InputInjector.h"
 #include "tests/support/TestWorld.h"
+#include "weapons/projectiles/Explosible.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <vector>
 
@@ -206,6 +216,119 @@ void GameFrameTitanSlam(benchmark::State& state) {
     state.counters["slam_frames"] = slams;
 }
 BENCHMARK(GameFrameTitanSlam)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// ---- The game at its busiest -------------------------------------------------------------
+// The game scene as it boots, with the bot crowd filled to its cap, `props` loose crates of
+// the spawn gun's in the open ground between the start and the turret's tower, two rockets
+// going off a second among them and the crowd, and the player looking at the tower. Args:
+// the bot cap and the crates; the game's own cap with 100 crates is the goal (at or under
+// 0.5 ms a frame, median), twice the cap with three times the crates shows the growth.
+// Counters prove the scene is busy: the bots out in the world (mean over the frames), the
+// crates still live and awake at the end, the rockets gone off.
+
+// The player rides the walking titan in this scene (boarded as above), so every busy frame
+// below carries it and its rider.
+
+struct BusyScene {
+    int cap = 0;
+    std::vector<Ref<GameObject>> crates;
+    std::vector<Vector3> blastPoints;
+    const Template* rocket = nullptr;
+    Korvane::Bots::BotAutospawner* spawner = nullptr;
+
+    // Tops the crowd up to the cap, as the game's spawners do, only faster.
+    void FillCrowd() {
+        using Korvane::Bots::BotLimiter;
+        while (spawner && BotLimiter::CurrentBotsCount.get() < cap)
+            spawner->SpawnBot();
+    }
+
+    void Build(TestWorld& world, int botCap, int props) {
+        using Korvane::Bots::BotLimiter;
+        cap = botCap;
+        auto* limiter = world.world().FindFirstObjectOfType<BotLimiter>();
+        spawner = world.world().FindFirstObjectOfType<Korvane::Bots::BotAutospawner>();
+        if (limiter) limiter->_maxBotsCount = cap;
+        BotLimiter::MaxBotsCount = cap;
+        const Template* crate = Template::Find(content::kSpawnCrateTemplate);
+        rocket = Template::Find("Rocket");
+        // Rows of 20 a metre and a half apart, from the start's east towards the tower's foot
+        // and on north past it as there are more: spread over the ground, not a heap. A spot
+        // the level already fills (the tower, a wall, the bay) is passed over.
+        for (int spot = 0; static_cast<int>(crates.size()) < props && crate && spot < 4 * props; ++spot) {
+            const Vector3 at(3.0f + static_cast<float>(spot % 20) * 1.5f, 0.6f,
+                             2.0f + static_cast<float>(spot / 20) * 1.5f);
+            if (Physics::CheckBox(at, Vector3(0.55f, 0.55f, 0.55f), Quaternion::identity, Physics::AllLayers,
+                                  QueryTriggerInteraction::Ignore))
+                continue;
+            crates.emplace_back(&Pool::Spawn(*crate, at, Quaternion::identity));
+        }
+        for (int i = 0; i < 8; ++i) {
+            // Half among the crates, half in the arena under the tower.
+            blastPoints.push_back(
+                i % 2 == 0 ? Vector3(4.0f + static_cast<float>(i) * 1.3f, 0.5f, 4.0f + static_cast<float>(i))
+                           : content::TurretLayout::kTower + Vector3(-4.0f + static_cast<float>(i), 0.5f,
+                                                                     -6.0f - static_cast<float>(i % 3)));
+        }
+        FillCrowd();
+        // Look from the start at the tower and the arena in front of it.
+        auto* character = world.world().FindFirstObjectOfType<Korvane::CharacterController>();
+        auto* aim = world.world().FindFirstObjectOfType<Korvane::PlayerAimController>();
+        if (character && aim)
+            aim->SetLookDirection(content::TurretLayout::kTower - character->transform().position());
+        BoardTitan(world);
+        world.Seconds(3); // the crates land, the crowd walks off
+    }
+};
+
+void GameFrameBusy(benchmark::State& state) {
+    using Korvane::Bots::BotLimiter;
+    TestWorld world;
+    Boot(world);
+    BusyScene scene;
+    scene.Build(world, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<double> frames;
+    double bots = 0;
+    int explosions = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame % 30 == 0 && scene.rocket) {
+            const Vector3& at = scene.blastPoints[static_cast<size_t>(frame / 30) % scene.blastPoints.size()];
+            if (auto* blast = Pool::Spawn<Korvane::Explosible>(*scene.rocket, at, Quaternion::identity)) {
+                blast->ExplodeNow();
+                ++explosions;
+            }
+        }
+        if (frame % 60 == 0) scene.FillCrowd();
+        const auto begin = std::chrono::steady_clock::now();
+        world.Frames(1);
+        frames.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        bots += static_cast<double>(BotLimiter::Bots().size());
+        ++frame;
+        if (frame % 600 == 0) world.log().Clear();
+    }
+    int live = 0, awake = 0;
+    for (const Ref<GameObject>& crate : scene.crates) {
+        if (!crate || !crate->activeInHierarchy()) continue;
+        ++live;
+        if (auto* body = crate->GetComponent<Rigidbody>(); body && !body->IsSleeping()) ++awake;
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["frame_ms_median"] = frames.empty() ? 0 : frames[frames.size() / 2];
+    state.counters["bots_out"] = frame ? bots / frame : 0;
+    state.counters["bot_cap"] = BotLimiter::MaxBotsCount.get();
+    state.counters["props_live"] = live;
+    state.counters["props_awake"] = awake;
+    state.counters["explosions_per_s"] = frame ? explosions * 60.0 / frame : 0;
+}
+BENCHMARK(GameFrameBusy)
+    ->Args({content::BotLayout::kMaxBots, 100})
+    ->Args({2 * content::BotLayout::kMaxBots, 300})
+    ->Iterations(900)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
