@@ -18,6 +18,7 @@
 #include "actors/bots/BotRagdollPart.h"
 #include "actors/bots/BotTreyPart.h"
 #include "actors/mech/MechSpider.h"
+#include "actors/titans/TitanController.h"
 #include "character/animation/PlayerAimController.h"
 #include "character/equipment/DefaultLeg.h"
 #include "character/equipment/LegsController.h"
@@ -26,6 +27,7 @@
 #include "character/inventory/InventoryDB.h"
 #include "character/locomotion/CharacterRagdollController.h"
 #include "character/player/CharacterController.h"
+#include "character/player/CurrentPlayerInstance.h"
 #include "character/player/PlayerDeath.h"
 #include "character/player/PlayerTP.h"
 #include "content/Bots.h"
@@ -36,6 +38,7 @@
 #include "content/LevelMechanisms.h"
 #include "content/Skins.h"
 #include "content/Startup.h"
+#include "content/Titans.h"
 #include "content/Traps.h"
 #include "content/Turret.h"
 #include "engine/camera/PanTilt.h"
@@ -741,11 +744,34 @@ public:
         Run(Uniform(1, 3));
     }
 
-    // The player rides a titan here. The titans are not in the game scene yet: once they are,
-    // this boards the arena's titan, walks it about and leaves it again. Until then it only
-    // lets a second pass.
+    // Onto the walking titan by its boarding pad, walked about, up into the high hover and
+    // slammed down, a blow, and off again with Exit.
     void RideTitan() {
+        GameObject* object = GameObject::Find("Titan");
+        auto* titan = object ? object->GetComponent<Korvane::TitanController>() : nullptr;
+        if (!titan) return Fail("the game scene has no walking titan");
+        const Vector3 pad = titan->transform().TransformPoint(content::TitansLayout::kBoardingPad);
+        Place(Vector3(pad.x, 1, pad.z) + (pad - titan->transform().position()).Normalized() * 2.5f);
+        auto riding = [&] {
+            return CurrentPlayerInstance::Instance() == titan->GetComponent<CurrentPlayerInstance>();
+        };
+        world.input().Press("<Keyboard>/w");
+        const bool boarded = RunUntil([&] { return riding() || health->IsDead; }, 4);
+        if (!boarded || !riding()) {
+            world.input().Release("<Keyboard>/w");
+            return;
+        }
+        Run(Uniform(0.5f, 2));
+        world.input().Release("<Keyboard>/w");
+        Tap("<Keyboard>/space");
+        Run(1.2f);
+        Tap("<Keyboard>/space");
+        Run(1.5f);
+        Tap("<Keyboard>/leftCtrl");
+        Run(1.5f);
+        Tap("<Keyboard>/j");
         Run(1);
+        ++titanRides;
     }
 
     // Into the turret's seat, the guns fired at the crowd below for a while, and off again.
@@ -987,8 +1013,8 @@ public:
     // Every action has run once (the memory counts from the first check after the first minute
     // that follows).
     bool warmedUp = false;
-    int weaponBursts = 0, turretRides = 0, piecesBuilt = 0, piecesDeleted = 0, picks = 0, deliveries = 0,
-        trapRuns = 0, adsWatched = 0, ragdollsAtRest = 0, reviewAnswers = 0;
+    int weaponBursts = 0, turretRides = 0, titanRides = 0, piecesBuilt = 0, piecesDeleted = 0, picks = 0,
+        deliveries = 0, trapRuns = 0, adsWatched = 0, ragdollsAtRest = 0, reviewAnswers = 0;
     size_t residentAtFirstMinute = 0;
     size_t peakResident = 0;
     size_t heapAtFirstMinute = 0;
@@ -1055,11 +1081,12 @@ TEST_F(Soak, TheGameSceneHoldsItsInvariantsUnderALongScriptedSession) {
     std::printf("soak: %d deaths without a respawn\n", stuckDeaths);
     std::printf("soak: %d blasts at the bot crowd\n", blasts);
     std::printf(
-        "soak: %d weapon bursts, %d turret rides, %d pieces built (%d deleted in build mode), %d picks, "
+        "soak: %d weapon bursts, %d turret rides, %d titan rides, %d pieces built (%d deleted in build "
+        "mode), %d picks, "
         "%d deliveries, %d review prompts answered, %d trap runs, %d ads watched, %d ragdoll checks at rest "
         "past their last hit\n",
-        weaponBursts, turretRides, piecesBuilt, piecesDeleted, picks, deliveries, reviewAnswers, trapRuns,
-        adsWatched, ragdollsAtRest);
+        weaponBursts, turretRides, titanRides, piecesBuilt, piecesDeleted, picks, deliveries, reviewAnswers,
+        trapRuns, adsWatched, ragdollsAtRest);
     std::printf("soak: %d checks, the last over %zu transforms and %zu bodies; %s\n", checks,
                 checkedTransforms, checkedBodies, outfits.c_str());
     std::printf(
