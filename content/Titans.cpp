@@ -410,23 +410,23 @@ GameObject& BuildCamera(Transform& follow, const char* name) {
     return object;
 }
 
-struct TitanSpec {
+struct TitanKind {
     const char* name;
     Vector3 at;
     bool flyer;
     Color hull, trim;
 };
 
-void BuildTitan(const TitanSpec& spec) {
+void BuildTitan(const TitanKind& kind) {
     const TitanClips& clips = Clips();
-    Colours c{Material::Create(ShaderKind::Lit, spec.hull), Material::Create(ShaderKind::Lit, spec.trim),
+    Colours c{Material::Create(ShaderKind::Lit, kind.hull), Material::Create(ShaderKind::Lit, kind.trim),
               Material::Create(ShaderKind::Lit, Color(0.2f, 0.21f, 0.24f, 1)),
               Material::Create(ShaderKind::Unlit, Color(0.45f, 0.95f, 1, 1))};
 
-    GameObject& root = GameObject::Create(spec.name);
+    GameObject& root = GameObject::Create(kind.name);
     root.SetActive(false);
     root.SetLayer(L::kPhysicsLayer);
-    root.transform().SetPosition(spec.at + Vector3(0, L::kGroundHover, 0));
+    root.transform().SetPosition(kind.at + Vector3(0, L::kGroundHover, 0));
     root.transform().SetRotation(Quaternion::Euler(0, 180, 0));
     Transform& t = root.transform();
 
@@ -437,7 +437,7 @@ void BuildTitan(const TitanSpec& spec) {
     // The attack controller wakes first: its state must be there when the titan installs its own.
     auto& attacks = root.AddComponent<TitanAttackController>();
     TitanController& titan =
-        spec.flyer ? root.AddComponent<TitanFlyingController>() : root.AddComponent<TitanController>();
+        kind.flyer ? root.AddComponent<TitanFlyingController>() : root.AddComponent<TitanController>();
     auto& ultimates = root.AddComponent<UltimateControllerTitan>();
 
     // The hull and the legs; the sole is at the origin, so a parked titan stands on its feet.
@@ -450,7 +450,7 @@ void BuildTitan(const TitanSpec& spec) {
     collider("HullCollider", Vector3(0, 3.4f, 0), Vector3(2.6f, 2.4f, 1.8f));
     collider("LegsCollider", Vector3(0, 1.1f, 0.05f), Vector3(1.9f, 2.2f, 1.3f));
 
-    Transform& skin = BuildSkin(t, c, spec.flyer);
+    Transform& skin = BuildSkin(t, c, kind.flyer);
     auto& mixer = skin.gameObject().AddComponent<AnimationPlayer>();
     if (!mixer.animator()) skin.gameObject().AddComponent<Animator>();
 
@@ -458,7 +458,7 @@ void BuildTitan(const TitanSpec& spec) {
     titan._rigidbody = Ref<Rigidbody>(&body);
     titan._groundLayers = TitanGroundLayers();
     titan.SkinT = Ref<Transform>(&skin);
-    titan.Speed = spec.flyer ? 8 : 7;
+    titan.Speed = kind.flyer ? 8 : 7;
     titan._turnSpeedDegPerSec = 150;
     titan._defaultHeight = L::kGroundHover;
     titan._defaultSpring = 110000;
@@ -466,10 +466,10 @@ void BuildTitan(const TitanSpec& spec) {
     titan._hoverHeight = L::kRaisedHover;
     titan._hoverSpring = 18000;
     titan._hoverDamper = 7500;
-    titan._hoverSpeed = spec.flyer ? 11 : 9;
+    titan._hoverSpeed = kind.flyer ? 11 : 9;
     titan._hoverTurnSpeed = 110;
     titan._hoverJumpPower = 24;
-    if (spec.flyer) {
+    if (kind.flyer) {
         // A softer, taller hover that the thrust can climb out of while Jump is held.
         titan._hoverHeight = L::kRaisedHover + 2;
         titan._hoverSpring = 4500;
@@ -498,7 +498,7 @@ void BuildTitan(const TitanSpec& spec) {
     Part(pad.transform(), PrimitiveType::Cylinder, "PadLight", Vector3(0, -0.97f, 0),
          Vector3(2.2f, 0.03f, 2.2f),
          Material::Create(ShaderKind::Unlit,
-                          spec.flyer ? Color(0.4f, 0.8f, 1, 1) : Color(1, 0.75f, 0.25f, 1)));
+                          kind.flyer ? Color(0.4f, 0.8f, 1, 1) : Color(1, 0.75f, 0.25f, 1)));
     auto& boarding = pad.AddComponent<CharaterTriggerEvent>();
     boarding._onlyCharacter = true;
     Ref<GameObject> titanObject(&root);
@@ -513,7 +513,7 @@ void BuildTitan(const TitanSpec& spec) {
     titan._cooldown = Ref<TriggerCooldown>(&cooldown);
     titan._exitPoint = Ref<Transform>(&BoneAt(t, "ExitPoint", L::kExitPoint));
 
-    GameObject& camera = BuildCamera(t, spec.flyer ? "FlyingTitanCamera" : "TitanCamera");
+    GameObject& camera = BuildCamera(t, kind.flyer ? "FlyingTitanCamera" : "TitanCamera");
     titan._camera = Ref<VirtualCameraBase>(camera.GetComponent<VirtualCamera>());
     titan._activateOnActivation = {Ref<GameObject>(&camera)};
 
@@ -582,7 +582,7 @@ void BuildTitan(const TitanSpec& spec) {
     AddShake(step, 0.12f, 0.15f);
     animation._stepFB = Ref<FeedbackPlayer>(&step);
 
-    if (spec.flyer) {
+    if (kind.flyer) {
         auto& flyer = static_cast<TitanFlyingController&>(titan);
         FeedbackPlayer& fly = Feedback(t, "FlyJets");
         AddParticles(fly, Jet(fly.transform(), "ThrustL", Vector3(-0.45f, 2.6f, -1.3f)), 0);
