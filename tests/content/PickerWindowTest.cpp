@@ -18,6 +18,7 @@
 #include "interface/inventory/FastSelectorPanel.h"
 #include "interface/inventory/SelectableItemDefault.h"
 #include "tests/content/GameSession.h"
+#include "tests/content/WindowDriver.h"
 #include "tests/support/TempFolder.h"
 #include "weapons/AbstractWeapon.h"
 #include "weapons/CharacterWeaponController.h"
@@ -38,60 +39,6 @@
 using namespace engine;
 
 namespace {
-
-// An X server of the test's own, large enough for the biggest window (other tests' windows on
-// a shared one would take the focus and the pointer).
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        _pid = fork();
-        if (_pid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2400x1200x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its number and the line's end apart: closing the pipe between the
-        // two kills it.
-        char buffer[32] = {};
-        size_t got = 0;
-        while (_pid > 0 && got < sizeof(buffer) - 1 && !std::memchr(buffer, '\n', got)) {
-            const ssize_t part = read(fds[0], buffer + got, sizeof(buffer) - 1 - got);
-            if (part <= 0) break;
-            got += static_cast<size_t>(part);
-        }
-        close(fds[0]);
-        if (!std::memchr(buffer, '\n', got)) return;
-        const char* previous = std::getenv("DISPLAY");
-        _hadPrevious = previous != nullptr;
-        _previous = previous ? previous : "";
-        setenv("DISPLAY", fmt::format(":{}", std::atoi(buffer)).c_str(), 1);
-        _ready = true;
-    }
-    ~PrivateDisplay() {
-        if (_ready) {
-            if (_hadPrevious)
-                setenv("DISPLAY", _previous.c_str(), 1);
-            else
-                unsetenv("DISPLAY");
-        }
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            waitpid(_pid, nullptr, 0);
-        }
-    }
-    bool ready() const { return _ready; }
-
-private:
-    pid_t _pid = -1;
-    bool _ready = false;
-    bool _hadPrevious = false;
-    std::string _previous;
-};
 
 // The X server's pointer and left button driven as a real mouse would (the XTest extension,
 // loaded at run time so the build needs no X headers).
@@ -184,7 +131,7 @@ class PickerWindow : public ::testing::TestWithParam<Size> {};
 
 TEST_P(PickerWindow, TheMouseOpensThePickerAndPicksAWeaponAndTheHudKeepsItsPlaces) {
     if (!ProbeWindow()) GTEST_SKIP() << "no display: a window cannot open here (run under xvfb-run)";
-    PrivateDisplay display;
+    content::testing::PrivateDisplay display("2400x1200x24");
     if (!display.ready()) GTEST_SKIP() << "no X server of its own (Xvfb) can start here";
     Mouse mouse;
     if (!mouse.ready()) GTEST_SKIP() << "the X server offers no XTest";

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fmt/format.h>
 #include <string>
@@ -67,15 +68,18 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        // The server writes its display number once it listens; a signal may cut the wait short.
+        // The server writes its display number and the line's end apart once it listens:
+        // closing the pipe between the two kills it. A signal may cut a read short.
         char buffer[32] = {};
-        ssize_t got = -1;
-        while (_pid > 0) {
-            got = read(fds[0], buffer, sizeof(buffer) - 1);
-            if (got >= 0 || errno != EINTR) break;
+        size_t got = 0;
+        while (_pid > 0 && got < sizeof(buffer) - 1 && !std::memchr(buffer, '\n', got)) {
+            const ssize_t part = read(fds[0], buffer + got, sizeof(buffer) - 1 - got);
+            if (part < 0 && errno == EINTR) continue;
+            if (part <= 0) break;
+            got += static_cast<size_t>(part);
         }
         close(fds[0]);
-        if (got <= 0) return;
+        if (!std::memchr(buffer, '\n', got)) return;
         const char* previous = std::getenv("DISPLAY");
         _previous = previous ? previous : "";
         _hadPrevious = previous != nullptr;
