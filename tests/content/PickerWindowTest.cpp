@@ -25,78 +25,18 @@
 
 #include <SDL.h>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace engine;
+using content::testing::FakeMouse;
+using content::testing::PrivateDisplay;
+using content::testing::PushKey;
 
 namespace {
-
-// The X server's pointer and left button driven as a real mouse would (the XTest extension,
-// loaded at run time so the build needs no X headers).
-class Mouse {
-public:
-    Mouse() {
-        _x11 = dlopen("libX11.so.6", RTLD_NOW);
-        _xtst = dlopen("libXtst.so.6", RTLD_NOW);
-        if (!_x11 || !_xtst) return;
-        auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(_x11, "XOpenDisplay"));
-        _flush = reinterpret_cast<int (*)(void*)>(dlsym(_x11, "XFlush"));
-        _close = reinterpret_cast<int (*)(void*)>(dlsym(_x11, "XCloseDisplay"));
-        _motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
-            dlsym(_xtst, "XTestFakeMotionEvent"));
-        _button = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
-            dlsym(_xtst, "XTestFakeButtonEvent"));
-        if (open && _flush && _close && _motion && _button) _display = open(nullptr);
-    }
-    ~Mouse() {
-        if (_display) _close(_display);
-        if (_xtst) dlclose(_xtst);
-        if (_x11) dlclose(_x11);
-    }
-    bool ready() const { return _display != nullptr; }
-    // To a screen point of the window's picture (pixels, y up).
-    void MoveTo(Vector2 screen) {
-        Window* window = Window::Current();
-        int left = 0, top = 0;
-        SDL_GetWindowPosition(window->sdlWindow(), &left, &top);
-        const float toWindow =
-            static_cast<float>(window->width()) / static_cast<float>(window->drawableWidth());
-        const int x = left + static_cast<int>(std::lround(screen.x * toWindow));
-        const int y = top + static_cast<int>(std::lround((window->drawableHeight() - screen.y) * toWindow));
-        _motion(_display, 0, x, y, 0);
-        _flush(_display);
-    }
-    void Button(bool down) {
-        _button(_display, 1, down ? 1 : 0, 0);
-        _flush(_display);
-    }
-
-private:
-    void* _x11 = nullptr;
-    void* _xtst = nullptr;
-    void* _display = nullptr;
-    int (*_flush)(void*) = nullptr;
-    int (*_close)(void*) = nullptr;
-    int (*_motion)(void*, int, int, int, unsigned long) = nullptr;
-    int (*_button)(void*, unsigned, int, unsigned long) = nullptr;
-};
-
-void PushKey(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    SDL_PushEvent(&event);
-}
 
 Vector2 Centre(GameObject& object) {
     const auto corners = GetRectTransform(object).GetWorldCorners();
@@ -131,9 +71,9 @@ class PickerWindow : public ::testing::TestWithParam<Size> {};
 
 TEST_P(PickerWindow, TheMouseOpensThePickerAndPicksAWeaponAndTheHudKeepsItsPlaces) {
     if (!ProbeWindow()) GTEST_SKIP() << "no display: a window cannot open here (run under xvfb-run)";
-    content::testing::PrivateDisplay display("2400x1200x24");
+    PrivateDisplay display("2400x1200x24");
     if (!display.ready()) GTEST_SKIP() << "no X server of its own (Xvfb) can start here";
-    Mouse mouse;
+    FakeMouse mouse;
     if (!mouse.ready()) GTEST_SKIP() << "the X server offers no XTest";
     const Size size = GetParam();
     engine::testing::TempFolder folder("pickerwindow");
@@ -164,7 +104,7 @@ TEST_P(PickerWindow, TheMouseOpensThePickerAndPicksAWeaponAndTheHudKeepsItsPlace
     options.afterFrame = [&](int frame) {
         RenderSystem& render = World::Current().System<RenderSystem>();
         if (frame == 70) render.CaptureScreenshot(hudShot);
-        if (frame == 80) PushKey(SDLK_TAB);
+        if (frame == 80) PushKey(SDLK_TAB, true);
         if (frame == 90) {
             PointerCapture* capture = PointerCapture::Current();
             freed = capture && !capture->captured();

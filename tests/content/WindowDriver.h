@@ -2,8 +2,12 @@
 
 // Real input for tests that play the game in a window under Xvfb: an X server of the test's
 // own, the pointer moved as a real mouse would, and keys sent through the window's events.
+#include "engine/core/Vector.h"
+#include "engine/render/Window.h"
+
 #include <SDL.h>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +19,8 @@
 
 namespace content::testing {
 
-// Moves the X server's pointer through the XTest extension, loaded at run time so the build
-// needs no X headers.
+// The X server's pointer and left button driven as a real mouse would, through the XTest
+// extension, loaded at run time so the build needs no X headers.
 class FakeMouse {
 public:
     FakeMouse() {
@@ -28,7 +32,11 @@ public:
         _close = reinterpret_cast<int (*)(void*)>(dlsym(_x11, "XCloseDisplay"));
         _relative = reinterpret_cast<int (*)(void*, int, int, unsigned long)>(
             dlsym(_xtst, "XTestFakeRelativeMotionEvent"));
-        if (open && _flush && _close && _relative) _display = open(nullptr);
+        _motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+            dlsym(_xtst, "XTestFakeMotionEvent"));
+        _button = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+            dlsym(_xtst, "XTestFakeButtonEvent"));
+        if (open && _flush && _close && _relative && _motion && _button) _display = open(nullptr);
     }
     ~FakeMouse() {
         if (_display) _close(_display);
@@ -38,8 +46,25 @@ public:
     FakeMouse(const FakeMouse&) = delete;
     FakeMouse& operator=(const FakeMouse&) = delete;
     bool ready() const { return _display != nullptr; }
+    // By so many screen pixels from where the pointer is.
     void Move(int dx, int dy) {
         _relative(_display, dx, dy, 0);
+        _flush(_display);
+    }
+    // To a point of the current window's picture (drawable pixels, y up).
+    void MoveTo(engine::Vector2 screen) {
+        engine::Window* window = engine::Window::Current();
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(window->sdlWindow(), &left, &top);
+        const float toWindow =
+            static_cast<float>(window->width()) / static_cast<float>(window->drawableWidth());
+        const int x = left + static_cast<int>(std::lround(screen.x * toWindow));
+        const int y = top + static_cast<int>(std::lround((window->drawableHeight() - screen.y) * toWindow));
+        _motion(_display, 0, x, y, 0);
+        _flush(_display);
+    }
+    void Button(bool down) {
+        _button(_display, 1, down ? 1 : 0, 0);
         _flush(_display);
     }
 
@@ -50,6 +75,8 @@ private:
     int (*_flush)(void*) = nullptr;
     int (*_close)(void*) = nullptr;
     int (*_relative)(void*, int, int, unsigned long) = nullptr;
+    int (*_motion)(void*, int, int, int, unsigned long) = nullptr;
+    int (*_button)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
 // An X server of the test's own: other tests' windows on a shared one would take the focus

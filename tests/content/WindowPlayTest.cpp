@@ -14,112 +14,18 @@
 #include "foundation/input/GameControls.h"
 #include "foundation/input/InputProvider.h"
 #include "tests/content/GameSession.h"
+#include "tests/content/WindowDriver.h"
 
 #include <SDL.h>
 #include <cmath>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
-#include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace engine;
+using content::testing::FakeMouse;
+using content::testing::PrivateDisplay;
+using content::testing::PushKey;
 
 namespace {
-
-// Moves the X server's pointer as a real mouse would (the XTest extension, loaded at run
-// time so the build needs no X headers).
-class FakeMouse {
-public:
-    FakeMouse() {
-        _x11 = dlopen("libX11.so.6", RTLD_NOW);
-        _xtst = dlopen("libXtst.so.6", RTLD_NOW);
-        if (!_x11 || !_xtst) return;
-        auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(_x11, "XOpenDisplay"));
-        _flush = reinterpret_cast<int (*)(void*)>(dlsym(_x11, "XFlush"));
-        _close = reinterpret_cast<int (*)(void*)>(dlsym(_x11, "XCloseDisplay"));
-        _relative = reinterpret_cast<int (*)(void*, int, int, unsigned long)>(
-            dlsym(_xtst, "XTestFakeRelativeMotionEvent"));
-        if (open && _flush && _close && _relative) _display = open(nullptr);
-    }
-    ~FakeMouse() {
-        if (_display) _close(_display);
-        if (_xtst) dlclose(_xtst);
-        if (_x11) dlclose(_x11);
-    }
-    bool ready() const { return _display != nullptr; }
-    void Move(int dx, int dy) {
-        _relative(_display, dx, dy, 0);
-        _flush(_display);
-    }
-
-private:
-    void* _x11 = nullptr;
-    void* _xtst = nullptr;
-    void* _display = nullptr;
-    int (*_flush)(void*) = nullptr;
-    int (*_close)(void*) = nullptr;
-    int (*_relative)(void*, int, int, unsigned long) = nullptr;
-};
-
-// An X server of the test's own: other tests' windows on the shared one would take the
-// focus (and the captured mouse with it) in the middle of the run.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        _pid = fork();
-        if (_pid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its number and the line's end apart: closing the pipe between the
-        // two kills it.
-        char buffer[32] = {};
-        size_t got = 0;
-        while (_pid > 0 && got < sizeof(buffer) - 1 && !std::memchr(buffer, '\n', got)) {
-            const ssize_t part = read(fds[0], buffer + got, sizeof(buffer) - 1 - got);
-            if (part <= 0) break;
-            got += static_cast<size_t>(part);
-        }
-        close(fds[0]);
-        if (!std::memchr(buffer, '\n', got)) return;
-        const char* previous = std::getenv("DISPLAY");
-        _previous = previous ? previous : "";
-        _hadPrevious = previous != nullptr;
-        const std::string name = fmt::format(":{}", std::atoi(buffer));
-        setenv("DISPLAY", name.c_str(), 1);
-        _ready = true;
-    }
-    ~PrivateDisplay() {
-        if (_ready) {
-            if (_hadPrevious)
-                setenv("DISPLAY", _previous.c_str(), 1);
-            else
-                unsetenv("DISPLAY");
-        }
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            waitpid(_pid, nullptr, 0);
-        }
-    }
-    bool ready() const { return _ready; }
-
-private:
-    pid_t _pid = -1;
-    bool _ready = false;
-    bool _hadPrevious = false;
-    std::string _previous;
-};
 
 void PushWindowEvent(SDL_WindowEventID id) {
     SDL_Event event{};
@@ -138,14 +44,6 @@ void PushLeftButton(bool down) {
     event.button.x = 160;
     event.button.y = 90;
     if (Window* window = Window::Current()) event.button.windowID = SDL_GetWindowID(window->sdlWindow());
-    SDL_PushEvent(&event);
-}
-
-void PushKey(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     SDL_PushEvent(&event);
 }
 
@@ -197,7 +95,7 @@ TEST(WindowPlay, TheCapturedMouseTurnsTheViewFarAndThePromptFreesItAndHoldsTheGa
         lastYaw = yaw;
         if (frame == 59) capturedBefore = capture->captured() && SDL_GetRelativeMouseMode();
         if (frame >= 60 && frame < 90) mouse.Move(100, 0);
-        if (frame == 120) PushKey(SDLK_ESCAPE);
+        if (frame == 120) PushKey(SDLK_ESCAPE, true);
         if (frame == 125) {
             freedByPrompt = !capture->captured() && !SDL_GetRelativeMouseMode();
             pausedScale = Time::timeScale() == 0;
@@ -211,7 +109,7 @@ TEST(WindowPlay, TheCapturedMouseTurnsTheViewFarAndThePromptFreesItAndHoldsTheGa
             cameraBeforeClose = camera->transform().position();
             yawBeforeClose = yaw;
         }
-        if (frame == 156) PushKey(SDLK_ESCAPE);
+        if (frame == 156) PushKey(SDLK_ESCAPE, true);
         if (frame == 160) capturedAfter = capture->captured() && SDL_GetRelativeMouseMode();
         // 170: the focus goes; 180: a click into the window captures the mouse; 190: a click.
         if (frame == 170) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
