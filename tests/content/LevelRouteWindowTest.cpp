@@ -6,8 +6,6 @@
 #include "content/LevelAreas.h"
 #include "content/WindowPlay.h"
 #include "engine/core/Mathf.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/SdlInputBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
@@ -156,12 +154,7 @@ TEST(LevelRoute, APlayerWalksFromTheStartThroughEveryAreaWithKeyboardAndMouse) {
     FakeMouse& mouse = *fakeMouse;
     engine::testing::TempFolder folder("level-route");
     GameSession game;
-    auto backend = std::make_unique<SdlInputBackend>();
-    SdlInputBackend* sdl = backend.get();
-    game.world.world().System<InputSystem>().SetBackend(std::move(backend));
-    Connection opened = Window::Opened().Add([sdl](Window& window) {
-        window.events.Add([sdl](const SDL_Event& event) { sdl->HandleEvent(event); });
-    });
+    WindowInput input(game.world.world());
     content::RegisterAll();
     game.world.world().LoadScene(content::kBootScene);
 
@@ -186,7 +179,6 @@ TEST(LevelRoute, APlayerWalksFromTheStartThroughEveryAreaWithKeyboardAndMouse) {
             if (Window* window = Window::Current()) window->RequestClose();
     };
     ASSERT_EQ(RunWindowed(game.world.world(), options), 0);
-    Window::Opened().Remove(opened);
 
     EXPECT_TRUE(walker.done()) << "the route was walked to its end";
     const char* keep = std::getenv("KORVANE_AREA_SHOTS");

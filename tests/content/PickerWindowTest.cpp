@@ -7,8 +7,6 @@
 #include "content/Content.h"
 #include "content/WindowPlay.h"
 #include "engine/core/GameObject.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/SdlInputBackend.h"
 #include "engine/render/PointerCapture.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
@@ -78,12 +76,7 @@ TEST_P(PickerWindow, TheMouseOpensThePickerAndPicksAWeaponAndTheHudKeepsItsPlace
     const Size size = GetParam();
     engine::testing::TempFolder folder("pickerwindow");
     content::testing::GameSession game;
-    auto backend = std::make_unique<SdlInputBackend>();
-    SdlInputBackend* sdl = backend.get();
-    game.world.world().System<InputSystem>().SetBackend(std::move(backend));
-    Connection opened = Window::Opened().Add([sdl](Window& window) {
-        window.events.Add([sdl](const SDL_Event& event) { sdl->HandleEvent(event); });
-    });
+    content::testing::WindowInput input(game.world.world());
     content::RegisterAll();
     game.world.world().LoadScene(content::kBootScene);
 
@@ -148,7 +141,6 @@ TEST_P(PickerWindow, TheMouseOpensThePickerAndPicksAWeaponAndTheHudKeepsItsPlace
         }
     };
     ASSERT_EQ(RunWindowed(game.world.world(), options), 0);
-    Window::Opened().Remove(opened);
 
     EXPECT_TRUE(freed) << "Tab frees the pointer for the HUD";
     EXPECT_TRUE(openedByClick) << "a click on the Weapons button opens the picker";

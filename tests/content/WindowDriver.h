@@ -2,7 +2,11 @@
 
 // Real input for tests that play the game in a window under Xvfb: an X server of the test's
 // own, the pointer moved as a real mouse would, and keys sent through the window's events.
+#include "engine/core/Event.h"
 #include "engine/core/Vector.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/SdlInputBackend.h"
 #include "engine/render/Window.h"
 
 #include <SDL.h>
@@ -13,6 +17,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fmt/format.h>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,5 +151,25 @@ inline void PushKey(SDL_Keycode key, bool down) {
     event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     SDL_PushEvent(&event);
 }
+
+// The events of the windows that open feed the world's input, as in the game's own start-up,
+// for as long as this lives.
+class WindowInput {
+public:
+    explicit WindowInput(engine::World& world) {
+        auto backend = std::make_unique<engine::SdlInputBackend>();
+        engine::SdlInputBackend* sdl = backend.get();
+        world.System<engine::InputSystem>().SetBackend(std::move(backend));
+        _opened = engine::Window::Opened().Add([sdl](engine::Window& window) {
+            window.events.Add([sdl](const SDL_Event& event) { sdl->HandleEvent(event); });
+        });
+    }
+    ~WindowInput() { engine::Window::Opened().Remove(_opened); }
+    WindowInput(const WindowInput&) = delete;
+    WindowInput& operator=(const WindowInput&) = delete;
+
+private:
+    engine::Connection _opened;
+};
 
 } // namespace content::testing

@@ -5,8 +5,6 @@
 #include "content/WindowPlay.h"
 #include "content/Content.h"
 #include "engine/core/Time.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/SdlInputBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PointerCapture.h"
 #include "engine/render/Window.h"
@@ -59,12 +57,7 @@ TEST(WindowPlay, TheCapturedMouseTurnsTheViewFarAndThePromptFreesItAndHoldsTheGa
     FakeMouse mouse;
     if (!mouse.ready()) GTEST_SKIP() << "the X server offers no XTest";
     content::testing::GameSession game;
-    auto backend = std::make_unique<SdlInputBackend>();
-    SdlInputBackend* sdl = backend.get();
-    game.world.world().System<InputSystem>().SetBackend(std::move(backend));
-    Connection opened = Window::Opened().Add([sdl](Window& window) {
-        window.events.Add([sdl](const SDL_Event& event) { sdl->HandleEvent(event); });
-    });
+    content::testing::WindowInput input(game.world.world());
     content::RegisterAll();
     game.world.world().LoadScene(content::kBootScene);
 
@@ -128,7 +121,6 @@ TEST(WindowPlay, TheCapturedMouseTurnsTheViewFarAndThePromptFreesItAndHoldsTheGa
         if (frame == 195) PushLeftButton(false);
     };
     ASSERT_EQ(RunWindowed(game.world.world(), options), 0);
-    Window::Opened().Remove(opened);
     hit.performed.Remove(hitConnection);
 
     EXPECT_TRUE(capturedBefore) << "playing captures the mouse";
