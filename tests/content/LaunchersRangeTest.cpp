@@ -1,37 +1,28 @@
 // The launchers, played in the game scene: the player is set down facing each target,
 // takes each launcher through its item record and fires with the Hit key.
-#include "character/inventory/InventoryController.h"
-#include "character/inventory/InventoryDB.h"
 #include "content/Launchers.h"
 #include "content/Weapons.h"
 #include "health/RagdollController.h"
-#include "tests/content/GameSession.h"
+#include "tests/content/RangeFixture.h"
 #include "tests/support/FeedbackRecorder.h"
-#include "weapons/CharacterWeaponController.h"
 #include "weapons/projectiles/Explosible.h"
 #include "weapons/projectiles/Placeable.h"
-#include "world/building/AimTarget.h"
 
-#include <string>
 #include <vector>
 
 using namespace engine;
 using namespace Korvane;
 using content::BarrelLayout;
 using content::RangeLayout;
-using content::testing::GameSession;
+using content::testing::RangeFixture;
 
 namespace {
 
-class LaunchersRange : public ::testing::Test {
+class LaunchersRange : public RangeFixture {
 protected:
     void SetUp() override {
-        g.Boot();
-        slot = CharacterWeaponController::OfPlayer();
-        ASSERT_NE(slot, nullptr);
-        Stand(RangeLayout::kFiringPoint);
-        viewOffset = BuildingSystem::AimTarget::T()->position() - g.position();
-        viewOffset.y = 0;
+        RangeFixture::SetUp();
+        if (HasFatalFailure()) return;
         blasts = FeedbackPlayer::Events().Add([this](const FeedbackEvent& e) {
             if (e.kind == FeedbackEventKind::Played && e.object == "Explosion")
                 blastsAt.push_back(e.position);
@@ -39,48 +30,12 @@ protected:
     }
     void TearDown() override { FeedbackPlayer::Events().Remove(blasts); }
 
-    void Stand(const Vector3& at) {
-        g.body().SetPosition(at);
-        g.body().SetVelocity(Vector3::zero);
-        g.Run(1.5f);
-    }
-    // Stands so that the view's ground point is `behind` metres past `target`.
-    void Face(const Vector3& target, float behind) {
-        Vector3 at = target - viewOffset + Vector3(0, 0, behind);
-        at.y = RangeLayout::kFiringPoint.y;
-        Stand(at);
-    }
-    void Equip(const char* id) {
-        auto* record = dynamic_cast<WeaponData*>(InventoryController::GetItemDataS(id));
-        ASSERT_NE(record, nullptr) << id;
-        record->Select();
-        g.Run(0.2f);
-        ASSERT_TRUE(slot->Weapon);
-        ASSERT_EQ(slot->Weapon->Data->ItemId, id);
-    }
-    void Fire(float seconds) {
-        g.input().Press("<Keyboard>/leftCtrl");
-        g.Run(seconds);
-        g.input().Release("<Keyboard>/leftCtrl");
-    }
-    template <class T>
-    std::vector<T*> All() {
-        std::vector<T*> found;
-        g.world.world().FindObjectsOfType(found);
-        return found;
-    }
     int BarrelsNear(const Vector3& at, float within) {
         int n = 0;
         for (Explosible* e : All<Explosible>())
             n += e->gameObject().name() == "ExplosiveBarrel" &&
                  Vector3::Distance(e->transform().position(), at) < within;
         return n;
-    }
-    RagdollController* DummyAt(const Vector3& at) {
-        for (RagdollController* r : All<RagdollController>())
-            if (r->gameObject().name() == "Dummy" && Vector3::Distance(r->transform().position(), at) < 0.5f)
-                return r;
-        return nullptr;
     }
     // A blast on a dummy: its health gone, its body ragdolled and thrown off its stand.
     void ExpectBlown(RagdollController* dummy, const Vector3& stand) {
@@ -90,9 +45,6 @@ protected:
         EXPECT_GT(Vector3::Distance(dummy->Hips()->position(), stand + Vector3(0, 1, 0)), 0.3f) << "pushed";
     }
 
-    GameSession g;
-    CharacterWeaponController* slot = nullptr;
-    Vector3 viewOffset;
     Connection blasts;
     std::vector<Vector3> blastsAt;
 };

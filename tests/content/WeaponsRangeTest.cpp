@@ -1,88 +1,31 @@
 // The shooting range, played: the player walks nothing, it is set down facing each target,
 // puts each weapon into its hands through the item records and fires with the Hit key.
-#include "character/inventory/InventoryController.h"
-#include "character/inventory/InventoryDB.h"
 #include "character/animation/WeaponAnimationSystem.h"
+#include "character/inventory/InventoryController.h"
 #include "content/Layers.h"
 #include "content/Weapons.h"
 #include "engine/physics/Collider.h"
 #include "foundation/time/GlobalFreezer.h"
 #include "health/RagdollController.h"
-#include "tests/content/GameSession.h"
-#include "weapons/CharacterWeaponController.h"
+#include "tests/content/RangeFixture.h"
 #include "weapons/GrabHand.h"
-#include "world/building/AimTarget.h"
-
-#include <string>
 
 using namespace engine;
 using namespace Korvane;
 using content::RangeLayout;
-using content::testing::GameSession;
+using content::testing::RangeFixture;
 
 namespace {
 
-class WeaponsRange : public ::testing::Test {
+class WeaponsRange : public RangeFixture {
 protected:
-    void SetUp() override {
-        g.Boot();
-        slot = CharacterWeaponController::OfPlayer();
-        ASSERT_NE(slot, nullptr);
-        // Where the view meets the ground, relative to the body, looking north.
-        Stand(RangeLayout::kFiringPoint);
-        const Vector3 aim = BuildingSystem::AimTarget::T()->position();
-        viewOffset = aim - g.position();
-        viewOffset.y = 0;
-    }
+    WeaponsRange() { afterFire = 0.3f; }
 
-    // Sets the player down and waits for the camera to settle.
-    void Stand(const Vector3& at) {
-        g.body().SetPosition(at);
-        g.body().SetVelocity(Vector3::zero);
-        g.Run(1.5f);
-    }
-    // Stands so that the view's ground point is `behind` metres past `target`.
-    void Face(const Vector3& target, float behind) {
-        Vector3 at = target - viewOffset + Vector3(0, 0, behind);
-        at.y = RangeLayout::kFiringPoint.y;
-        Stand(at);
-    }
-    void Equip(const char* id) {
-        auto* record = dynamic_cast<WeaponData*>(InventoryController::GetItemDataS(id));
-        ASSERT_NE(record, nullptr) << id;
-        record->Select();
-        g.Run(0.2f);
-        ASSERT_TRUE(slot->Weapon);
-        ASSERT_EQ(slot->Weapon->Data->ItemId, id);
-    }
-    void Fire(float seconds) {
-        g.input().Press("<Keyboard>/leftCtrl");
-        g.Run(seconds);
-        g.input().Release("<Keyboard>/leftCtrl");
-        g.Run(0.3f);
-    }
-    template <class T>
-    std::vector<T*> All() {
-        std::vector<T*> found;
-        g.world.world().FindObjectsOfType(found);
-        return found;
-    }
     Health* HealthOf(const char* name) {
         for (Health* h : All<Health>())
             if (h->gameObject().name() == name) return h;
         return nullptr;
     }
-    RagdollController* DummyAt(const Vector3& at) {
-        for (RagdollController* r : All<RagdollController>()) {
-            if (r->gameObject().name() == "Dummy" && Vector3::Distance(r->transform().position(), at) < 0.5f)
-                return r;
-        }
-        return nullptr;
-    }
-
-    GameSession g;
-    CharacterWeaponController* slot = nullptr;
-    Vector3 viewOffset;
 };
 
 TEST_F(WeaponsRange, EachWeaponDoesItsWorkOnTheRange) {
