@@ -1,5 +1,6 @@
 #include "content/Launchers.h"
 
+#include "content/GunParts.h"
 #include "content/Layers.h"
 #include "content/Props.h"
 #include "content/Weapons.h"
@@ -57,24 +58,6 @@ MaterialPtr Unlit(float r, float g, float b) {
     return Material::Create(ShaderKind::Unlit, Color(r, g, b, 1));
 }
 
-// A part of a mesh along local +Z: a box, or a cylinder laid along the barrel.
-GameObject& Part(Transform& parent, PrimitiveType shape, const char* name, const Vector3& at,
-                 const Vector3& size, const MaterialPtr& material) {
-    GameObject& part = CreatePrimitive(shape, name, &parent, material);
-    part.transform().SetLocalPosition(at);
-    if (shape == PrimitiveType::Cylinder) {
-        part.transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
-        part.transform().SetLocalScale(Vector3(size.x, size.z / 2, size.y));
-    } else {
-        part.transform().SetLocalScale(size);
-    }
-    return part;
-}
-
-FeedbackPlayer& Feedback(Transform& parent, const char* name) {
-    return GameObject::Create(name, &parent).AddComponent<FeedbackPlayer>();
-}
-
 void Tone(FeedbackPlayer& player, const std::string& name, float seconds, float hertz, float volume) {
     auto& sound = player.Add<FeedbackSound>();
     sound.clips.emplace_back(&AudioClip::Tone(name, seconds, hertz, volume));
@@ -82,18 +65,9 @@ void Tone(FeedbackPlayer& player, const std::string& name, float seconds, float 
 
 // The launch: a flash at the muzzle and a low thump.
 FeedbackPlayer& LaunchFeedback(Transform& gun, const char* sound, float hertz) {
-    FeedbackPlayer& player = Feedback(gun, "LaunchFeedback");
+    FeedbackPlayer& player = FeedbackChild(gun, "LaunchFeedback");
     Tone(player, sound, 0.15f, hertz, 0.4f);
-    GameObject& flash =
-        CreatePrimitive(PrimitiveType::Sphere, "Flash", &player.transform(), Unlit(1, 0.8f, 0.4f));
-    flash.transform().SetLocalScale(Vector3(0.18f, 0.18f, 0.3f));
-    flash.SetActive(false);
-    auto& on = player.Add<FeedbackSetActive>();
-    on.target = Ref<GameObject>(&flash);
-    player.Add<FeedbackPause>().seconds = 0.06f;
-    auto& off = player.Add<FeedbackSetActive>();
-    off.target = Ref<GameObject>(&flash);
-    off.mode = FeedbackSetActive::Mode::Deactivate;
+    AddFlash(player, Unlit(1, 0.8f, 0.4f), Vector3(0.18f, 0.18f, 0.3f), 0.06f);
     return player;
 }
 
@@ -106,7 +80,7 @@ Transform& Muzzle(Transform& gun, float length) {
 // The blast: a fireball, flying sparks and smoke, a boom and a shake of the view. It lives
 // on the explosive, so it goes back to the pool with it.
 FeedbackPlayer& ExplosionFeedback(Transform& root, float radius) {
-    FeedbackPlayer& player = Feedback(root, "Explosion");
+    FeedbackPlayer& player = FeedbackChild(root, "Explosion");
     Tone(player, "ExplosionBoom", 0.6f, 55, 0.8f);
     auto& shake = player.Add<FeedbackCameraShake>();
     shake.amplitude = 0.35f;
@@ -188,10 +162,10 @@ Rigidbody& ProjectileBody(GameObject& root, float mass, bool gravity) {
 }
 
 void BuildRocket(GameObject& root) {
-    GameObject& mesh = Part(root.transform(), PrimitiveType::Cylinder, "RocketBody", Vector3::zero,
-                            Vector3(0.12f, 0.12f, 0.5f), Lit(0.75f, 0.75f, 0.7f));
-    Part(mesh.transform(), PrimitiveType::Sphere, "Nose", Vector3(0, 1, 0), Vector3(1, 0.4f, 1),
-         Lit(0.8f, 0.15f, 0.1f));
+    GameObject& mesh = MeshPart(root.transform(), PrimitiveType::Cylinder, "RocketBody", Vector3::zero,
+                                Vector3(0.12f, 0.12f, 0.5f), Lit(0.75f, 0.75f, 0.7f));
+    MeshPart(mesh.transform(), PrimitiveType::Sphere, "Nose", Vector3(0, 1, 0), Vector3(1, 0.4f, 1),
+             Lit(0.8f, 0.15f, 0.1f));
     auto& shape = root.AddComponent<SphereCollider>();
     shape.SetRadius(0.15f);
     shape.SetEnabled(false);
@@ -273,10 +247,10 @@ void BuildTargetMarker(GameObject& root) {
 // A guided missile with its payload; `seizes` makes it the firework, which can carry a body up.
 template <class Missile>
 Missile& BuildMissile(GameObject& root, const MaterialPtr& colour) {
-    GameObject& mesh = Part(root.transform(), PrimitiveType::Cylinder, "MissileBody", Vector3::zero,
-                            Vector3(0.14f, 0.14f, 0.7f), colour);
-    Part(mesh.transform(), PrimitiveType::Sphere, "Nose", Vector3(0, 1, 0), Vector3(1, 0.4f, 1),
-         Lit(0.9f, 0.9f, 0.9f));
+    GameObject& mesh = MeshPart(root.transform(), PrimitiveType::Cylinder, "MissileBody", Vector3::zero,
+                                Vector3(0.14f, 0.14f, 0.7f), colour);
+    MeshPart(mesh.transform(), PrimitiveType::Sphere, "Nose", Vector3(0, 1, 0), Vector3(1, 0.4f, 1),
+             Lit(0.9f, 0.9f, 0.9f));
     root.SetLayer(kProjectileLayer);
     auto& shape = root.AddComponent<SphereCollider>();
     shape.SetRadius(0.2f);
@@ -289,7 +263,7 @@ Missile& BuildMissile(GameObject& root, const MaterialPtr& colour) {
     missile._rb = Ref<Rigidbody>(&body);
     missile._targetMarkerTemplate = Template::Find(kTargetMarkerTemplate);
     missile.Activatable = Ref<IActivatable>(&explosive);
-    FeedbackPlayer& flight = Feedback(root.transform(), "FlightSound");
+    FeedbackPlayer& flight = FeedbackChild(root.transform(), "FlightSound");
     Tone(flight, "MissileHiss", 1.5f, 900, 0.15f);
     missile._startPlayer = Ref<FeedbackPlayer>(&flight);
     Trail(root.transform(), Color(1, 0.85f, 0.5f, 0.9f), 0.16f, 0.5f);
@@ -297,8 +271,8 @@ Missile& BuildMissile(GameObject& root, const MaterialPtr& colour) {
 }
 
 void BuildJavelin(GameObject& root) {
-    GameObject& mesh = Part(root.transform(), PrimitiveType::Cylinder, "JavelinBody", Vector3::zero,
-                            Vector3(0.1f, 0.1f, 1.1f), Lit(0.4f, 0.42f, 0.3f));
+    GameObject& mesh = MeshPart(root.transform(), PrimitiveType::Cylinder, "JavelinBody", Vector3::zero,
+                                Vector3(0.1f, 0.1f, 1.1f), Lit(0.4f, 0.42f, 0.3f));
     Explosible& explosive = ArmExplosive(root, *mesh.GetComponent<MeshRenderer>(), 4, 200, 16, 0);
     auto& javelin = root.AddComponent<TweenProjectile>();
     javelin.T = Ref<Transform>(&root.transform());
@@ -342,12 +316,12 @@ void BuildScorch(GameObject& root) {
 // The launchers' look: a tube, a grip and a sight, the tube's size and colour per gun.
 Transform& LauncherMesh(GameObject& root, float length, float bore, const MaterialPtr& tube) {
     Transform& t = root.transform();
-    Part(t, PrimitiveType::Cylinder, "Tube", Vector3(0, 0.07f, length / 2 - 0.1f),
-         Vector3(bore, bore, length), tube);
-    Part(t, PrimitiveType::Cube, "Grip", Vector3(0, -0.05f, 0.02f), Vector3(0.045f, 0.12f, 0.06f),
-         Lit(0.12f, 0.12f, 0.14f));
-    Part(t, PrimitiveType::Cube, "Sight", Vector3(0.07f, 0.12f, 0.1f), Vector3(0.03f, 0.05f, 0.12f),
-         Lit(0.12f, 0.12f, 0.14f));
+    MeshPart(t, PrimitiveType::Cylinder, "Tube", Vector3(0, 0.07f, length / 2 - 0.1f),
+             Vector3(bore, bore, length), tube);
+    MeshPart(t, PrimitiveType::Cube, "Grip", Vector3(0, -0.05f, 0.02f), Vector3(0.045f, 0.12f, 0.06f),
+             Lit(0.12f, 0.12f, 0.14f));
+    MeshPart(t, PrimitiveType::Cube, "Sight", Vector3(0.07f, 0.12f, 0.1f), Vector3(0.03f, 0.05f, 0.12f),
+             Lit(0.12f, 0.12f, 0.14f));
     return Muzzle(t, length - 0.05f);
 }
 
@@ -404,7 +378,7 @@ void BuildSpawnGun(GameObject& root) {
     gun._spawnInPoint = Template::Find(kSpawnCrateTemplate);
     gun._shotDelay = 0.4f;
     gun._spherecastRadius = 0.5f;
-    FeedbackPlayer& pop = Feedback(root.transform(), "SpawnSound");
+    FeedbackPlayer& pop = FeedbackChild(root.transform(), "SpawnSound");
     Tone(pop, "SpawnPop", 0.12f, 620, 0.3f);
     gun.OnHitStartPlayer = Ref<FeedbackPlayer>(&pop);
 }
@@ -439,7 +413,7 @@ void ArmExplosiveBarrel(GameObject& barrel) {
                                          BarrelLayout::kDamage, 18, BarrelLayout::kFuse);
     // Only its health sets it off: a detonator on contact would fire as it settles.
     explosive._health = Ref<Health>(&health);
-    FeedbackPlayer& hiss = Feedback(barrel.transform(), "FuseHiss");
+    FeedbackPlayer& hiss = FeedbackChild(barrel.transform(), "FuseHiss");
     Tone(hiss, "FuseHiss", BarrelLayout::kFuse, 1400, 0.15f);
     explosive._preExplosionPlayer = Ref<FeedbackPlayer>(&hiss);
 }

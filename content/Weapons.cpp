@@ -2,6 +2,7 @@
 
 #include "character/player/CharacterController.h"
 #include "content/Bots.h"
+#include "content/GunParts.h"
 #include "content/Humanoid.h"
 #include "content/Layers.h"
 #include "content/Props.h"
@@ -59,29 +60,9 @@ struct GunColours {
     MaterialPtr flash = Material::Create(ShaderKind::Unlit, Color(1, 0.85f, 0.3f, 1));
 };
 
-// A part of a gun's mesh: a box or a cylinder lying along the barrel (local +Z).
-GameObject& Part(Transform& gun, PrimitiveType shape, const char* name, const Vector3& at,
-                 const Vector3& size, const MaterialPtr& material) {
-    GameObject& part = CreatePrimitive(shape, name, &gun, material);
-    part.transform().SetLocalPosition(at);
-    if (shape == PrimitiveType::Cylinder) {
-        // The cylinder stands 2 high along Y: lay it along Z.
-        part.transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
-        part.transform().SetLocalScale(Vector3(size.x, size.z / 2, size.y));
-    } else {
-        part.transform().SetLocalScale(size);
-    }
-    return part;
-}
-
-// A feedback sequence on its own child object.
-FeedbackPlayer& Feedback(Transform& parent, const char* name) {
-    return GameObject::Create(name, &parent).AddComponent<FeedbackPlayer>();
-}
-
 // The fire sound: a short tone of the gun's own pitch, as the sequence's first sound.
 FeedbackPlayer& FireSound(Transform& gun, const char* name, float seconds, float hertz) {
-    FeedbackPlayer& player = Feedback(gun, name);
+    FeedbackPlayer& player = FeedbackChild(gun, name);
     auto& sound = player.Add<FeedbackSound>();
     sound.clips.emplace_back(&AudioClip::Tone(std::string(name) + "Tone", seconds, hertz, 0.3f));
     return player;
@@ -89,16 +70,8 @@ FeedbackPlayer& FireSound(Transform& gun, const char* name, float seconds, float
 
 // The muzzle flash: a bright ball shown for a moment at the muzzle.
 FeedbackPlayer& MuzzleFlash(Transform& gun, const GunColours& colours, float size) {
-    FeedbackPlayer& player = Feedback(gun, "MuzzleFlash");
-    GameObject& ball = CreatePrimitive(PrimitiveType::Sphere, "Flash", &player.transform(), colours.flash);
-    ball.transform().SetLocalScale(Vector3(size, size, size * 1.6f));
-    ball.SetActive(false);
-    auto& on = player.Add<FeedbackSetActive>();
-    on.target = Ref<GameObject>(&ball);
-    player.Add<FeedbackPause>().seconds = 0.05f;
-    auto& off = player.Add<FeedbackSetActive>();
-    off.target = Ref<GameObject>(&ball);
-    off.mode = FeedbackSetActive::Mode::Deactivate;
+    FeedbackPlayer& player = FeedbackChild(gun, "MuzzleFlash");
+    AddFlash(player, colours.flash, Vector3(size, size, size * 1.6f), 0.05f);
     return player;
 }
 
@@ -136,10 +109,11 @@ void ArmHitscan(AbstractHitscan& gun, Transform& muzzle, const GunColours& colou
 }
 
 void BuildPistolMesh(Transform& t, const GunColours& c) {
-    Part(t, PrimitiveType::Cube, "Slide", Vector3(0, 0.06f, 0.1f), Vector3(0.05f, 0.05f, 0.22f), c.dark);
-    Part(t, PrimitiveType::Cylinder, "Barrel", Vector3(0, 0.06f, 0.2f), Vector3(0.025f, 0.025f, 0.1f),
-         c.steel);
-    Part(t, PrimitiveType::Cube, "Grip", Vector3(0, -0.02f, 0.02f), Vector3(0.045f, 0.12f, 0.06f), c.wood);
+    MeshPart(t, PrimitiveType::Cube, "Slide", Vector3(0, 0.06f, 0.1f), Vector3(0.05f, 0.05f, 0.22f), c.dark);
+    MeshPart(t, PrimitiveType::Cylinder, "Barrel", Vector3(0, 0.06f, 0.2f), Vector3(0.025f, 0.025f, 0.1f),
+             c.steel);
+    MeshPart(t, PrimitiveType::Cube, "Grip", Vector3(0, -0.02f, 0.02f), Vector3(0.045f, 0.12f, 0.06f),
+             c.wood);
 }
 
 void BuildPistol(GameObject& root) {
@@ -165,18 +139,18 @@ void BuildPistol(GameObject& root) {
 void BuildRifle(GameObject& root) {
     GunColours colours;
     Transform& t = root.transform();
-    Part(t, PrimitiveType::Cube, "Receiver", Vector3(0, 0.05f, 0.15f), Vector3(0.06f, 0.09f, 0.4f),
-         colours.olive);
-    Part(t, PrimitiveType::Cylinder, "Barrel", Vector3(0, 0.06f, 0.5f), Vector3(0.03f, 0.03f, 0.36f),
-         colours.dark);
-    Part(t, PrimitiveType::Cube, "Stock", Vector3(0, 0.02f, -0.15f), Vector3(0.05f, 0.1f, 0.22f),
-         colours.dark);
-    Part(t, PrimitiveType::Cube, "Magazine", Vector3(0, -0.07f, 0.18f), Vector3(0.04f, 0.14f, 0.06f),
-         colours.dark);
-    Part(t, PrimitiveType::Cube, "Grip", Vector3(0, -0.05f, 0.02f), Vector3(0.04f, 0.1f, 0.05f),
-         colours.dark);
-    Part(t, PrimitiveType::Cube, "Sight", Vector3(0, 0.12f, 0.18f), Vector3(0.03f, 0.04f, 0.1f),
-         colours.steel);
+    MeshPart(t, PrimitiveType::Cube, "Receiver", Vector3(0, 0.05f, 0.15f), Vector3(0.06f, 0.09f, 0.4f),
+             colours.olive);
+    MeshPart(t, PrimitiveType::Cylinder, "Barrel", Vector3(0, 0.06f, 0.5f), Vector3(0.03f, 0.03f, 0.36f),
+             colours.dark);
+    MeshPart(t, PrimitiveType::Cube, "Stock", Vector3(0, 0.02f, -0.15f), Vector3(0.05f, 0.1f, 0.22f),
+             colours.dark);
+    MeshPart(t, PrimitiveType::Cube, "Magazine", Vector3(0, -0.07f, 0.18f), Vector3(0.04f, 0.14f, 0.06f),
+             colours.dark);
+    MeshPart(t, PrimitiveType::Cube, "Grip", Vector3(0, -0.05f, 0.02f), Vector3(0.04f, 0.1f, 0.05f),
+             colours.dark);
+    MeshPart(t, PrimitiveType::Cube, "Sight", Vector3(0, 0.12f, 0.18f), Vector3(0.03f, 0.04f, 0.1f),
+             colours.steel);
     auto& gun = root.AddComponent<HitscanWeapon>();
     gun._damage = 18;
     gun._impulse = 8;
@@ -195,14 +169,14 @@ void BuildRifle(GameObject& root) {
 void BuildShotgun(GameObject& root) {
     GunColours colours;
     Transform& t = root.transform();
-    Part(t, PrimitiveType::Cube, "Receiver", Vector3(0, 0.05f, 0.1f), Vector3(0.07f, 0.08f, 0.26f),
-         colours.dark);
-    Part(t, PrimitiveType::Cylinder, "Barrel", Vector3(0, 0.07f, 0.45f), Vector3(0.045f, 0.045f, 0.5f),
-         colours.steel);
-    Part(t, PrimitiveType::Cylinder, "Pump", Vector3(0, 0.02f, 0.4f), Vector3(0.05f, 0.05f, 0.18f),
-         colours.wood);
-    Part(t, PrimitiveType::Cube, "Stock", Vector3(0, 0.0f, -0.18f), Vector3(0.06f, 0.12f, 0.28f),
-         colours.wood);
+    MeshPart(t, PrimitiveType::Cube, "Receiver", Vector3(0, 0.05f, 0.1f), Vector3(0.07f, 0.08f, 0.26f),
+             colours.dark);
+    MeshPart(t, PrimitiveType::Cylinder, "Barrel", Vector3(0, 0.07f, 0.45f), Vector3(0.045f, 0.045f, 0.5f),
+             colours.steel);
+    MeshPart(t, PrimitiveType::Cylinder, "Pump", Vector3(0, 0.02f, 0.4f), Vector3(0.05f, 0.05f, 0.18f),
+             colours.wood);
+    MeshPart(t, PrimitiveType::Cube, "Stock", Vector3(0, 0.0f, -0.18f), Vector3(0.06f, 0.12f, 0.28f),
+             colours.wood);
     auto& gun = root.AddComponent<HitscanShotgun>();
     gun._damage = 12;
     gun._impulse = 10;
@@ -224,8 +198,8 @@ void BuildShotgun(GameObject& root) {
 void BuildAkimboPistol(GameObject& root) {
     GunColours colours;
     BuildPistolMesh(root.transform(), colours);
-    Part(root.transform(), PrimitiveType::Cube, "Cell", Vector3(0, 0.1f, 0.06f), Vector3(0.03f, 0.03f, 0.08f),
-         colours.glow);
+    MeshPart(root.transform(), PrimitiveType::Cube, "Cell", Vector3(0, 0.1f, 0.06f),
+             Vector3(0.03f, 0.03f, 0.08f), colours.glow);
     auto& gun = root.AddComponent<HitscanWeapon>();
     gun._damage = 15;
     gun._impulse = 4;
@@ -244,7 +218,7 @@ void BuildAkimboPistol(GameObject& root) {
     lasers.NoiseTextureLength = 0.25f;
     auto& spark = root.AddComponent<LaserShootVFX>();
     spark._hitscanWeapon = Ref<AbstractHitscan>(&gun);
-    spark._shootPlayer = Ref<FeedbackPlayer>(&Feedback(root.transform(), "LaserSpark"));
+    spark._shootPlayer = Ref<FeedbackPlayer>(&FeedbackChild(root.transform(), "LaserSpark"));
     Impacts(root, gun);
 }
 
@@ -252,14 +226,14 @@ void BuildAkimboPistol(GameObject& root) {
 void BuildGrabHand(GameObject& root) {
     GunColours colours;
     Transform& t = root.transform();
-    Part(t, PrimitiveType::Cube, "Palm", Vector3(0, 0, 0.05f), Vector3(0.09f, 0.03f, 0.1f), colours.skin);
+    MeshPart(t, PrimitiveType::Cube, "Palm", Vector3(0, 0, 0.05f), Vector3(0.09f, 0.03f, 0.1f), colours.skin);
     for (int i = 0; i < 4; ++i) {
         const float x = -0.033f + 0.022f * static_cast<float>(i);
-        Part(t, PrimitiveType::Cube, "Finger", Vector3(x, 0, 0.13f), Vector3(0.016f, 0.018f, 0.07f),
-             colours.skin);
+        MeshPart(t, PrimitiveType::Cube, "Finger", Vector3(x, 0, 0.13f), Vector3(0.016f, 0.018f, 0.07f),
+                 colours.skin);
     }
-    Part(t, PrimitiveType::Cube, "Thumb", Vector3(0.055f, 0, 0.06f), Vector3(0.02f, 0.02f, 0.05f),
-         colours.skin);
+    MeshPart(t, PrimitiveType::Cube, "Thumb", Vector3(0.055f, 0, 0.06f), Vector3(0.02f, 0.02f, 0.05f),
+             colours.skin);
     Transform& carry = GameObject::Create("CarryPoint", &t).transform();
     carry.SetLocalPosition(Vector3(0, 0.2f, 1.4f));
     auto& hand = root.AddComponent<GrabHand>();
@@ -278,11 +252,12 @@ void BuildGrabHand(GameObject& root) {
 void BuildTimeGun(GameObject& root) {
     GunColours colours;
     Transform& t = root.transform();
-    Part(t, PrimitiveType::Cube, "Body", Vector3(0, 0.05f, 0.1f), Vector3(0.08f, 0.1f, 0.28f), colours.steel);
-    Part(t, PrimitiveType::Cylinder, "Emitter", Vector3(0, 0.06f, 0.3f), Vector3(0.07f, 0.07f, 0.12f),
-         colours.glow);
-    Part(t, PrimitiveType::Cube, "Grip", Vector3(0, -0.04f, 0.02f), Vector3(0.04f, 0.1f, 0.05f),
-         colours.dark);
+    MeshPart(t, PrimitiveType::Cube, "Body", Vector3(0, 0.05f, 0.1f), Vector3(0.08f, 0.1f, 0.28f),
+             colours.steel);
+    MeshPart(t, PrimitiveType::Cylinder, "Emitter", Vector3(0, 0.06f, 0.3f), Vector3(0.07f, 0.07f, 0.12f),
+             colours.glow);
+    MeshPart(t, PrimitiveType::Cube, "Grip", Vector3(0, -0.04f, 0.02f), Vector3(0.04f, 0.1f, 0.05f),
+             colours.dark);
     auto& gun = root.AddComponent<TimeGun>();
     gun.AimTransform = Ref<Transform>(&Muzzle(t, 0.38f));
     gun._layerMask = WeaponLayers();
