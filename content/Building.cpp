@@ -2,6 +2,7 @@
 
 #include "actors/bots/Bot.h"
 #include "character/inventory/InventoryDB.h"
+#include "content/UiParts.h"
 #include "engine/camera/InputAxisController.h"
 #include "engine/camera/PanTilt.h"
 #include "engine/camera/VirtualCamera.h"
@@ -16,10 +17,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "foundation/camera/AimTargetNoLock.h"
 #include "interface/inventory/InventoryPanel.h"
 #include "world/building/BTS_Aim.h"
@@ -195,44 +192,11 @@ void RegisterPieces() {
     });
 }
 
-GameObject& Rect(std::string_view name, Transform& parent, Vector2 anchor, Vector2 position, Vector2 size) {
-    GameObject& object = CreateUIObject(name, &parent);
-    RectTransform& rect = GetRectTransform(object);
-    rect.SetAnchors(anchor, anchor);
-    rect.SetPivot(anchor);
-    rect.SetAnchoredPosition(position);
-    rect.SetSizeDelta(size);
-    return object;
-}
-
 GameObject& TextButton(Transform& parent, std::string_view caption, Vector2 anchor, Vector2 position,
                        std::function<void()> onClick, Color color = Color(0.09f, 0.11f, 0.15f, 0.85f)) {
-    GameObject& object = Rect(caption, parent, anchor, position, Vector2(112, 40));
-    auto& image = object.AddComponent<Image>();
-    image.color = color;
-    auto& button = object.AddComponent<Button>();
-    button.targetGraphic = Ref<Graphic>(&image);
-    button.onClick.AddListener(&object, std::move(onClick));
-    GameObject& label = CreateUIObject("Label", &object.transform());
-    RectTransform& rect = GetRectTransform(label);
-    rect.SetAnchors(Vector2::zero, Vector2::one);
-    rect.SetOffsetMin(Vector2::zero);
-    rect.SetOffsetMax(Vector2::zero);
-    auto& text = label.AddComponent<Text>();
-    text.SetText(caption);
-    text.fontSize = 17;
-    text.color = Color(0.98f, 0.72f, 0.2f, 1);
-    text.alignment = TextAnchor::MiddleCenter;
-    return object;
-}
-
-GameObject& Canvas(std::string_view name, int order) {
-    GameObject& object = CreateUIObject(name);
-    object.AddComponent<engine::Canvas>().sortingOrder = order;
-    auto& scaler = object.AddComponent<CanvasScaler>();
-    scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler.referenceResolution = Vector2(1280, 720);
-    scaler.matchWidthOrHeight = 0.5f;
+    GameObject& object = ui::Box(caption, parent, anchor, position, Vector2(112, 40));
+    ui::MakeButton(object, color).onClick.AddListener(&object, std::move(onClick));
+    ui::FillText(object.transform(), caption, 17, Color(0.98f, 0.72f, 0.2f, 1));
     return object;
 }
 
@@ -294,7 +258,7 @@ void BuildBuildingTool() {
     building._propsDB = Ref<Korvane::InventoryDB>(Resources::Load<Korvane::InventoryDB>("items/Props.json"));
 
     // The build interface, right side; shown while the mode runs.
-    GameObject& root = Canvas("BuildInterface", 60);
+    GameObject& root = ui::OverlayCanvas("BuildInterface", 60);
     root.SetActive(false);
     building._canvas = Ref<GameObject>(&root);
     auto act = [](void (BuildingTool::*step)()) {
@@ -317,7 +281,7 @@ void BuildBuildingTool() {
     TextButton(root.transform(), "Exit (J)", right, Vector2(-16, -90), [] { BTS_Controller::ExitS(); });
 
     // The way into camera mode from the HUD, beside the picker's openers.
-    GameObject& hud = Canvas("BuildButton", 55);
+    GameObject& hud = ui::OverlayCanvas("BuildButton", 55);
     TextButton(hud.transform(), "Build", Vector2(0, 1), Vector2(358, -16),
                [] { BTS_Controller::EnableWIthCameraS(); });
 }

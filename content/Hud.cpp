@@ -4,7 +4,6 @@
 #include "content/Ultimates.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -41,12 +40,7 @@ void ValueRow(Transform& parent, std::string_view caption, Vector2 position, Com
 } // namespace
 
 void BuildHud(GameObject& playerRig) {
-    GameObject& root = CreateUIObject("Hud");
-    root.AddComponent<Canvas>().sortingOrder = 10;
-    auto& scaler = root.AddComponent<CanvasScaler>();
-    scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler.referenceResolution = Vector2(1280, 720);
-    scaler.matchWidthOrHeight = 0.5f;
+    GameObject& root = OverlayCanvas("Hud", 10);
 
     auto* health = playerRig.GetComponent<Korvane::Health>();
     GameObject& panel = Box("Vitals", root.transform(), Vector2(0, 0), Vector2(16, 16), Vector2(260, 74));

@@ -1,12 +1,11 @@
 #include "content/ReviewPrompt.h"
 
+#include "content/UiParts.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "foundation/boot/SaveDestroy.h"
 #include "interface/popup/InAppReviewManager.h"
 #include "interface/popup/RateCollector.h"
@@ -23,26 +22,11 @@ namespace {
 
 constexpr const char* kOfferedSaveId = "ReviewPromptOffered";
 
+// A painted box whose centre stands `position` from its parent's.
 GameObject& Box(std::string_view name, Transform& parent, Vector2 position, Vector2 size, Color color) {
-    GameObject& object = CreateUIObject(name, &parent);
-    RectTransform& rect = GetRectTransform(object);
-    rect.SetAnchoredPosition(position);
-    rect.SetSizeDelta(size);
-    object.AddComponent<Image>().color = color;
+    GameObject& object = ui::CentredBox(name, parent, Vector2(0.5f, 0.5f), position, size);
+    ui::Paint(object, color, true);
     return object;
-}
-
-Text& Label(GameObject& parent, std::string_view text, float size) {
-    GameObject& object = CreateUIObject("Label", &parent.transform());
-    RectTransform& rect = GetRectTransform(object);
-    rect.SetAnchors(Vector2(0, 0), Vector2(1, 1));
-    rect.SetSizeDelta(Vector2());
-    auto& label = object.AddComponent<Text>();
-    label.SetText(text);
-    label.fontSize = size;
-    label.alignment = TextAnchor::MiddleCenter;
-    label.raycastTarget = false;
-    return label;
 }
 
 // Closes the prompt; the one-shot is spent once the panel has scaled away.
@@ -72,7 +56,7 @@ void BuildReviewPrompt() {
     scale._holderGO = Ref<GameObject>(&panel);
     GameObject& question =
         Box("Question", panel.transform(), Vector2(40, 70), Vector2(340, 80), Color(0, 0, 0, 0));
-    Label(question, "Enjoying Korvane? Rate it!", 26);
+    ui::FillText(question.transform(), "Enjoying Korvane? Rate it!", 26);
     GameObject& figure = Box("RateCollector", panel.transform(), Vector2(-180, 70), Vector2(70, 90),
                              Color(1, 0.55f, 0.15f, 1));
     auto& character = figure.AddComponent<RateCollector>();
@@ -85,10 +69,10 @@ void BuildReviewPrompt() {
 
     GameObject& rate =
         Box("RateButton", panel.transform(), Vector2(105, -70), Vector2(180, 70), Color(0.2f, 0.6f, 0.3f, 1));
-    Label(rate, "Rate", 26);
+    ui::FillText(rate.transform(), "Rate", 26);
     GameObject& later = Box("LaterButton", panel.transform(), Vector2(-105, -70), Vector2(180, 70),
                             Color(0.3f, 0.3f, 0.34f, 1));
-    Label(later, "Later", 26);
+    ui::FillText(later.transform(), "Later", 26);
     rate.AddComponent<Button>().onClick.AddListener(&review, [&review, &scale, &once] {
         review.ShowReview();
         Close(review, scale, once, 1.5f);

@@ -1,9 +1,9 @@
 #include "content/TouchControls.h"
 
+#include "content/UiParts.h"
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Static.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/OnScreenStick.h"
 #include "engine/ui/RectTransform.h"
@@ -35,41 +35,17 @@ const Color kKnob{1, 1, 1, 0.55f};
 const Color kButton{0.1f, 0.12f, 0.16f, 0.6f};
 const Color kCaption{1, 1, 1, 0.95f};
 
-GameObject& Place(std::string_view name, Transform& parent, Vector2 anchor, Vector2 position, Vector2 size) {
-    GameObject& object = CreateUIObject(name, &parent);
-    RectTransform& rect = GetRectTransform(object);
-    rect.SetAnchors(anchor, anchor);
-    rect.SetAnchoredPosition(position);
-    rect.SetSizeDelta(size);
-    return object;
-}
-
-Image& Paint(GameObject& object, Color color, bool takesPointers = true) {
-    auto& image = object.AddComponent<Image>();
-    image.color = color;
-    image.raycastTarget = takesPointers;
-    return image;
-}
-
 Text& Caption(GameObject& button, std::string_view text, float size) {
     GameObject& label = CreateUIObject("Caption", &button.transform());
-    RectTransform& rect = GetRectTransform(label);
-    rect.SetAnchors(Vector2(0, 0), Vector2(1, 1));
-    rect.SetSizeDelta(Vector2());
-    auto& caption = label.AddComponent<Text>();
-    caption.SetText(text);
-    caption.fontSize = size;
-    caption.color = kCaption;
-    caption.alignment = TextAnchor::MiddleCenter;
-    caption.raycastTarget = false;
-    return caption;
+    ui::Stretch(label);
+    return ui::Write(label, text, size, kCaption);
 }
 
 // A round-cornerless square button that holds `control` while a finger is on it.
 GameObject& Button(std::string_view name, Transform& parent, Vector2 position, float size,
                    std::string_view caption, std::string_view control) {
-    GameObject& button = Place(name, parent, Vector2(1, 0), position, Vector2(size, size));
-    Paint(button, kButton);
+    GameObject& button = ui::CentredBox(name, parent, Vector2(1, 0), position, Vector2(size, size));
+    ui::Paint(button, kButton, true);
     Caption(button, caption, size * 0.22f);
     button.AddComponent<OnScreenButton>().SetControlPath(std::string(control));
     button.AddComponent<ScaleOnPress>();
@@ -77,10 +53,12 @@ GameObject& Button(std::string_view name, Transform& parent, Vector2 position, f
 }
 
 void BuildMoveStick(Transform& controls) {
-    GameObject& base = Place("MoveStick", controls, Vector2(0, 0), Vector2(280, 420), Vector2(240, 240));
-    Paint(base, kBase, false);
-    GameObject& knob = Place("MoveKnob", base.transform(), Vector2(0.5f, 0.5f), Vector2(), Vector2(110, 110));
-    Paint(knob, kKnob);
+    GameObject& base =
+        ui::CentredBox("MoveStick", controls, Vector2(0, 0), Vector2(280, 420), Vector2(240, 240));
+    ui::Paint(base, kBase);
+    GameObject& knob =
+        ui::CentredBox("MoveKnob", base.transform(), Vector2(0.5f, 0.5f), Vector2(), Vector2(110, 110));
+    ui::Paint(knob, kKnob, true);
     auto& stick = knob.AddComponent<OnScreenStick>();
     stick.movementRange = 90;
     stick.SetControlPath("<Gamepad>/leftStick");
@@ -92,9 +70,10 @@ void BuildLookPad(Transform& controls) {
     RectTransform& rect = GetRectTransform(area);
     rect.SetAnchors(Vector2(0.5f, 0), Vector2(1, 1));
     rect.SetSizeDelta(Vector2());
-    Paint(area, Color(1, 1, 1, 0.03f));
-    GameObject& dot = Place("LookDot", area.transform(), Vector2(0.5f, 0.5f), Vector2(), Vector2(36, 36));
-    Paint(dot, Color(1, 1, 1, 0.25f), false);
+    ui::Paint(area, Color(1, 1, 1, 0.03f), true);
+    GameObject& dot =
+        ui::CentredBox("LookDot", area.transform(), Vector2(0.5f, 0.5f), Vector2(), Vector2(36, 36));
+    ui::Paint(dot, Color(1, 1, 1, 0.25f));
     auto& pad = dot.AddComponent<OnScreenTrackpad>();
     pad._curve = AnimationCurve::Linear(0, 0, 1, 1);
     pad.SetControlPath("<VirtualMouse>/delta");
@@ -125,8 +104,9 @@ void BuildButtons(Transform& controls) {
     Button("RagdollButton", controls, Vector2(-560, 110), 110, "Ragdoll", "<Keyboard>/z");
     Button("BuildButton", controls, Vector2(-100, 620), 110, "Build", "<Keyboard>/f");
     // Enters build mode with its camera; Build above places the piece chosen there.
-    GameObject& buildMode = Place("BuildModeButton", controls, Vector2(1, 0), Vector2(-100, 760), Vector2(110, 110));
-    Paint(buildMode, kButton);
+    GameObject& buildMode =
+        ui::CentredBox("BuildModeButton", controls, Vector2(1, 0), Vector2(-100, 760), Vector2(110, 110));
+    ui::Paint(buildMode, kButton, true);
     Caption(buildMode, "Build mode", 110 * 0.18f);
     buildMode.AddComponent<BTSButton>();
     buildMode.AddComponent<ScaleOnPress>();
@@ -143,18 +123,11 @@ bool TouchControlsWanted() {
 }
 
 void BuildTouchControls() {
-    GameObject& root = CreateUIObject("TouchControls");
-    root.AddComponent<Canvas>().sortingOrder = 20;
-    auto& scaler = root.AddComponent<CanvasScaler>();
-    scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler.referenceResolution = Vector2(2400, 1080);
-    scaler.matchWidthOrHeight = 1;
+    GameObject& root = ui::OverlayCanvas("TouchControls", 20, Vector2(2400, 1080), 1);
 
     // What the control hand-over hides: everything a finger plays the character with.
     GameObject& controls = CreateUIObject("DefaultControls", &root.transform());
-    RectTransform& rect = GetRectTransform(controls);
-    rect.SetAnchors(Vector2(0, 0), Vector2(1, 1));
-    rect.SetSizeDelta(Vector2());
+    ui::Stretch(controls);
     controls.AddComponent<UIDefaultControls>();
     BuildLookPad(controls.transform());
     BuildMoveStick(controls.transform());
@@ -164,12 +137,12 @@ void BuildTouchControls() {
     GameObject& exit =
         Button("ExitButton", root.transform(), Vector2(-100, 940), 120, "Exit", "<Keyboard>/j");
     exit.AddComponent<ExitButton>();
-    GameObject& scroll =
-        Place("ScrollControl", root.transform(), Vector2(1, 0.5f), Vector2(-560, 60), Vector2(90, 300));
-    Paint(scroll, kBase, false);
+    GameObject& scroll = ui::CentredBox("ScrollControl", root.transform(), Vector2(1, 0.5f),
+                                        Vector2(-560, 60), Vector2(90, 300));
+    ui::Paint(scroll, kBase);
     GameObject& knob =
-        Place("ScrollKnob", scroll.transform(), Vector2(0.5f, 0.5f), Vector2(), Vector2(90, 90));
-    Paint(knob, kKnob);
+        ui::CentredBox("ScrollKnob", scroll.transform(), Vector2(0.5f, 0.5f), Vector2(), Vector2(90, 90));
+    ui::Paint(knob, kKnob, true);
     auto& reach = knob.AddComponent<OnScreen1dStick>();
     reach.m_MovementRange = 100;
     reach.SetControlPath("<Gamepad>/rightStick/y");
@@ -177,10 +150,8 @@ void BuildTouchControls() {
 
     // Swallows every touch while a lock is held (a popup, a cut-scene).
     GameObject& blocker = CreateUIObject("InputBlocker", &root.transform());
-    RectTransform& cover = GetRectTransform(blocker);
-    cover.SetAnchors(Vector2(0, 0), Vector2(1, 1));
-    cover.SetSizeDelta(Vector2());
-    Paint(blocker, Color(0, 0, 0, 0.001f));
+    ui::Stretch(blocker);
+    ui::Paint(blocker, Color(0, 0, 0, 0.001f), true);
     blocker.AddComponent<InputLockObject>();
 }
 

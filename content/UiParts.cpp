@@ -10,13 +10,13 @@ namespace content::ui {
 
 using namespace engine;
 
-GameObject& OverlayCanvas(std::string_view name, int order) {
+GameObject& OverlayCanvas(std::string_view name, int order, Vector2 reference, float matchWidthOrHeight) {
     GameObject& object = CreateUIObject(name);
     object.AddComponent<Canvas>().sortingOrder = order;
     auto& scaler = object.AddComponent<CanvasScaler>();
     scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler.referenceResolution = Vector2(1280, 720);
-    scaler.matchWidthOrHeight = 0.5f;
+    scaler.referenceResolution = reference;
+    scaler.matchWidthOrHeight = matchWidthOrHeight;
     return object;
 }
 
@@ -32,6 +32,16 @@ GameObject& Box(std::string_view name, Transform& parent, Vector2 anchor, Vector
     RectTransform& rect = GetRectTransform(object);
     rect.SetAnchors(anchor, anchor);
     rect.SetPivot(anchor);
+    rect.SetAnchoredPosition(position);
+    rect.SetSizeDelta(size);
+    return object;
+}
+
+GameObject& CentredBox(std::string_view name, Transform& parent, Vector2 anchor, Vector2 position,
+                       Vector2 size) {
+    GameObject& object = CreateUIObject(name, &parent);
+    RectTransform& rect = GetRectTransform(object);
+    rect.SetAnchors(anchor, anchor);
     rect.SetAnchoredPosition(position);
     rect.SetSizeDelta(size);
     return object;
