@@ -9,13 +9,11 @@
 #include "interface/ads/SimulatedAdView.h"
 #include "interface/ads/offers/RewardedButton.h"
 #include "tests/content/GameSession.h"
+#include "tests/content/Screenshots.h"
 #include "tests/support/TempFolder.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 using namespace engine;
-using content::testing::GameSession;
+using namespace content::testing;
 
 namespace {
 
@@ -40,24 +38,14 @@ TEST(AdScreenshot, TheSimulatedAdShowsOverTheGame) {
     offer->_button->Press();
     ASSERT_TRUE(view->isShowing());
 
-    WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
-    options.vsync = false;
-    options.frames = 30;
-    options.fixedFrameTime = 1.0f / 60.0f;
-    options.screenshotPath = folder / "ad.png";
+    WindowOptions options = ShotWindow(folder / "ad.png", 30);
     ASSERT_EQ(RunWindowed(g.world.world(), options), 0);
     auto image = Texture::Load(options.screenshotPath);
     ASSERT_TRUE(image);
     // The panel covers the game: most of the picture is its dark backdrop.
-    int dark = 0;
-    for (const Color32& p : image->pixels())
-        dark += p.r < 40 && p.g < 40 && p.b < 50;
+    const int dark = CountPixels(*image, [](const Color32& p) { return p.r < 40 && p.g < 40 && p.b < 50; });
     EXPECT_GT(dark, static_cast<int>(image->pixels().size()) / 2);
-    if (const char* out = std::getenv("KORVANE_SHOT_OUT"))
-        std::filesystem::copy_file(options.screenshotPath, out,
-                                   std::filesystem::copy_options::overwrite_existing);
+    KeepShot(options.screenshotPath);
 }
 
 } // namespace

@@ -10,16 +10,16 @@
 #include "engine/render/Texture.h"
 #include "engine/render/WindowRunner.h"
 #include "interface/inventory/InventoryPanel.h"
+#include "tests/content/Screenshots.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 #include "world/building/BTS_Object.h"
 #include "world/building/BuildingTool.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace engine;
+using namespace content::testing;
 using namespace Korvane::Building;
 
 namespace {
@@ -58,13 +58,7 @@ TEST(BuildingShot, APreviewSnapsOntoAPlacedFloor) {
     world.world().DontDestroyOnLoad(script);
     auto& player = script.AddComponent<BuildScript>();
     world.world().LoadScene(content::kBootScene);
-    WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
-    options.vsync = false;
-    options.frames = 200;
-    options.fixedFrameTime = 1.0f / 60.0f;
-    options.screenshotPath = folder / "build.png";
+    WindowOptions options = ShotWindow(folder / "build.png", 200);
     ASSERT_EQ(RunWindowed(world.world(), options), 0);
     EXPECT_TRUE(player.snapped) << "the wall preview found the floor's magnets";
     auto image = Texture::Load(options.screenshotPath);
@@ -78,9 +72,7 @@ TEST(BuildingShot, APreviewSnapsOntoAPlacedFloor) {
             if (pixel.b > 150 && pixel.b > pixel.r + 50 && pixel.g > pixel.r + 20) ++blue;
         }
     EXPECT_GT(blue, width * height / 300);
-    if (const char* keep = std::getenv("KORVANE_BUILD_SHOT"))
-        std::filesystem::copy_file(options.screenshotPath, keep,
-                                   std::filesystem::copy_options::overwrite_existing);
+    KeepShot(options.screenshotPath, "KORVANE_BUILD_SHOT");
 }
 
 } // namespace

@@ -8,16 +8,14 @@
 #include "engine/render/Texture.h"
 #include "engine/render/WindowRunner.h"
 #include "tests/content/GameSession.h"
+#include "tests/content/Screenshots.h"
 #include "tests/support/TempFolder.h"
 #include "world/building/AimTarget.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 using namespace engine;
+using namespace content::testing;
 using content::BarrelLayout;
 using content::RangeLayout;
-using content::testing::GameSession;
 
 namespace {
 
@@ -39,26 +37,18 @@ TEST(ExplosionScreenshot, ABarrelRowGoesOffInAWindow) {
     g.input().Press("<Keyboard>/leftCtrl");
     g.Run(0.1f);
     g.input().Release("<Keyboard>/leftCtrl");
-    WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
-    options.vsync = false;
-    options.frames = 45;
-    options.fixedFrameTime = 1.0f / 60.0f;
-    options.screenshotPath = folder / "explosion.png";
+    WindowOptions options = ShotWindow(folder / "explosion.png", 45);
     ASSERT_EQ(RunWindowed(g.world.world(), options), 0);
     auto image = Texture::Load(options.screenshotPath);
     ASSERT_TRUE(image);
     // The fireballs: a white-hot yellow, unlit, like nothing else in the level (the grey
     // stone is as blue as it is red, the player's orange far less green, the delivery bay's
     // yellow far less blue); the tone curve keeps full white just under 240.
-    int fire = 0;
-    for (const Color32& p : image->pixels())
-        fire += p.r > 228 && p.g > 215 && p.b > 110 && p.b < 200 && p.r > p.b + 40;
+    const int fire = CountPixels(*image, [](const Color32& p) {
+        return p.r > 228 && p.g > 215 && p.b > 110 && p.b < 200 && p.r > p.b + 40;
+    });
     EXPECT_GT(fire, 500) << "a fireball shows";
-    if (const char* out = std::getenv("KORVANE_SHOT_OUT"))
-        std::filesystem::copy_file(options.screenshotPath, out,
-                                   std::filesystem::copy_options::overwrite_existing);
+    KeepShot(options.screenshotPath);
 }
 
 } // namespace

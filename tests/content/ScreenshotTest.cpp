@@ -6,6 +6,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/WindowRunner.h"
 #include "tests/content/GameSession.h"
+#include "tests/content/Screenshots.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+using namespace content::testing;
 
 namespace {
 
@@ -35,13 +37,7 @@ TEST(Screenshot, After120FramesTheCharacterStandsInTheLowerMiddleOfTheLitLevel) 
     engine::testing::TestWorld world;
     content::RegisterAll();
     world.world().LoadScene(content::kBootScene);
-    WindowOptions options;
-    options.width = 640;
-    options.height = 360;
-    options.vsync = false;
-    options.frames = 120;
-    options.fixedFrameTime = 1.0f / 60.0f;
-    options.screenshotPath = folder / "game.png";
+    WindowOptions options = ShotWindow(folder / "game.png", 120, 640, 360);
     ASSERT_EQ(RunWindowed(world.world(), options), 0);
     auto image = Texture::Load(options.screenshotPath);
     ASSERT_TRUE(image);
@@ -89,13 +85,7 @@ TEST(Screenshot, BackedIntoAWallTheBodyFadesAndTheViewStaysInTheRoom) {
     content::testing::GameSession g;
     content::RegisterAll();
     g.world.world().LoadScene(content::kBootScene);
-    WindowOptions options;
-    options.width = 640;
-    options.height = 360;
-    options.vsync = false;
-    options.frames = 150;
-    options.fixedFrameTime = 1.0f / 60.0f;
-    options.screenshotPath = folder / "wall.png";
+    WindowOptions options = ShotWindow(folder / "wall.png", 150, 640, 360);
     float fade = 1;
     options.afterFrame = [&](int frame) {
         if (frame == 40 || frame == 80) {

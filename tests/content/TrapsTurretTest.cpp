@@ -13,21 +13,20 @@
 #include "engine/render/Texture.h"
 #include "engine/render/WindowRunner.h"
 #include "tests/content/GameSession.h"
+#include "tests/content/Screenshots.h"
 #include "tests/support/TempFolder.h"
 #include "world/turret/Turret.h"
 #include "world/turret/TurretAmmo.h"
 #include "world/turret/TurretShooting.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 using namespace engine;
+using namespace content::testing;
 using namespace Korvane;
 using content::TrapsLayout;
 using content::TurretLayout;
-using content::testing::GameSession;
 
 namespace {
 
@@ -139,23 +138,14 @@ TEST(TrapsAndTurret, TheTurretsViewOnTheCrowdInAWindow) {
         if (auto* bot = g.Target()) g.AimAt(*bot);
     });
     g.input().Press("<Keyboard>/leftCtrl");
-    WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
-    options.vsync = false;
-    options.frames = 40;
-    options.fixedFrameTime = 1.0f / 60.0f;
-    options.screenshotPath = folder / "turret.png";
+    WindowOptions options = ShotWindow(folder / "turret.png", 40);
     ASSERT_EQ(RunWindowed(g.world.world(), options), 0);
     auto image = Texture::Load(options.screenshotPath);
     ASSERT_TRUE(image);
-    int tracer = 0;
-    for (const Color32& p : image->pixels())
-        tracer += p.r > 230 && p.g > 170 && p.b < 150 && p.r > p.b + 100;
+    const int tracer = CountPixels(
+        *image, [](const Color32& p) { return p.r > 230 && p.g > 170 && p.b < 150 && p.r > p.b + 100; });
     EXPECT_GT(tracer, 20) << "the guns' tracers show";
-    if (const char* out = std::getenv("KORVANE_SHOT_OUT"))
-        std::filesystem::copy_file(options.screenshotPath, out,
-                                   std::filesystem::copy_options::overwrite_existing);
+    KeepShot(options.screenshotPath);
 }
 
 } // namespace

@@ -6,14 +6,12 @@
 #include "engine/render/Texture.h"
 #include "engine/render/WindowRunner.h"
 #include "tests/content/GameSession.h"
+#include "tests/content/Screenshots.h"
 #include "tests/support/TempFolder.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 using namespace engine;
+using namespace content::testing;
 using content::RangeLayout;
-using content::testing::GameSession;
 
 namespace {
 
@@ -26,24 +24,15 @@ TEST(WeaponsScreenshot, TheRifleFiresTracersAtTheRangeInAWindow) {
     g.body().SetPosition(RangeLayout::kFiringPoint + Vector3(0.3f, 0, 2));
     g.Run(1.5f);
     g.input().Press("<Keyboard>/leftCtrl");
-    WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
-    options.vsync = false;
-    options.frames = 50;
-    options.fixedFrameTime = 1.0f / 60.0f;
-    options.screenshotPath = folder / "weapons.png";
+    WindowOptions options = ShotWindow(folder / "weapons.png", 50);
     ASSERT_EQ(RunWindowed(g.world.world(), options), 0);
     auto image = Texture::Load(options.screenshotPath);
     ASSERT_TRUE(image);
     // The tracers: warm, bright, unlit pixels that nothing else in the level has.
-    int tracer = 0;
-    for (const Color32& p : image->pixels())
-        tracer += p.r > 230 && p.g > 170 && p.b < 150 && p.r > p.b + 100;
+    const int tracer = CountPixels(
+        *image, [](const Color32& p) { return p.r > 230 && p.g > 170 && p.b < 150 && p.r > p.b + 100; });
     EXPECT_GT(tracer, 30) << "a tracer or a muzzle flash shows";
-    if (const char* out = std::getenv("KORVANE_SHOT_OUT"))
-        std::filesystem::copy_file(options.screenshotPath, out,
-                                   std::filesystem::copy_options::overwrite_existing);
+    KeepShot(options.screenshotPath);
 }
 
 } // namespace
