@@ -4,14 +4,13 @@
 #include "content/HumanoidClips.h"
 #include "content/Layers.h"
 #include "content/Skins.h"
+#include "content/UiParts.h"
 #include "content/Weapons.h"
 #include "engine/core/GameObject.h"
 #include "engine/ik/Puppet.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "weapons/ultimates/CharacterUltimateController.h"
 #include "weapons/ultimates/GreenSawUltimate.h"
 #include "weapons/ultimates/TimeUltimate.h"
@@ -72,26 +71,12 @@ void BuildTimeShrine(GameObject& rig) {
 } // namespace
 
 void BuildUltimateButton(Transform& hud) {
-    GameObject& object = CreateUIObject("UltimateButton", &hud);
+    GameObject& object = ui::Box("UltimateButton", hud, Vector2(1, 0), Vector2(-24, 120), Vector2(86, 86));
     object.SetActive(false);
-    RectTransform& rect = GetRectTransform(object);
-    rect.SetAnchors(Vector2(1, 0), Vector2(1, 0));
-    rect.SetPivot(Vector2(1, 0));
-    rect.SetAnchoredPosition(Vector2(-24, 120));
-    rect.SetSizeDelta(Vector2(86, 86));
-    auto& image = object.AddComponent<Image>();
-    image.color = Color(0.2f, 0.85f, 0.35f, 0.85f);
-    image.raycastTarget = false;
+    ui::Paint(object, Color(0.2f, 0.85f, 0.35f, 0.85f));
     GameObject& caption = CreateUIObject("Caption", &object.transform());
-    RectTransform& captionRect = GetRectTransform(caption);
-    captionRect.SetAnchors(Vector2::zero, Vector2::one);
-    captionRect.SetOffsetMin(Vector2::zero);
-    captionRect.SetOffsetMax(Vector2::zero);
-    auto& text = caption.AddComponent<Text>();
-    text.SetText("ULT\nQ");
-    text.fontSize = 18;
-    text.color = Color::white;
-    text.alignment = TextAnchor::MiddleCenter;
+    ui::Stretch(caption);
+    ui::Write(caption, "ULT\nQ", 18);
     object.AddComponent<UltimateButton>();
     object.SetActive(true);
 }
