@@ -15,29 +15,6 @@ AnimationLayer::~AnimationLayer() {
     }
 }
 
-void AnimationLayer::SetWeight(float value) {
-    _weight = Mathf::Clamp01(value);
-    _targetWeight = _weight;
-    _fadeSpeed = 0;
-}
-
-void AnimationLayer::StartFade(float target, float duration) {
-    target = Mathf::Clamp01(target);
-    if (duration <= 0) {
-        SetWeight(target);
-        return;
-    }
-    _targetWeight = target;
-    _fadeSpeed = std::fabs(target - _weight) / duration;
-    if (_fadeSpeed == 0) _weight = target;
-}
-
-void AnimationLayer::UpdateFade(float deltaTime) {
-    if (_fadeSpeed <= 0 || _weight == _targetWeight) return;
-    _weight = Mathf::MoveTowards(_weight, _targetWeight, _fadeSpeed * std::fabs(deltaTime));
-    if (_weight == _targetWeight) _fadeSpeed = 0;
-}
-
 void AnimationLayer::Adopt(const StatePtr& state) {
     if (state->_layer == this) return;
     if (state->_layer) state->_layer->Release(*state);
@@ -79,26 +56,26 @@ AnimationState& AnimationLayer::Play(const ClipPtr& clip, float fadeDuration, Fa
 AnimationState& AnimationLayer::Play(const StatePtr& state, float fadeDuration, FadeMode mode) {
     Adopt(state);
     _current = state;
-    bool silent = _weight == 0 && _targetWeight == 0;
+    bool silent = _fade.weight == 0 && _fade.target == 0;
     bool instant = fadeDuration <= 0 || silent;
 
     // Replaced states: faded out (or cut), their plays complete now.
     for (size_t i = 0; i < _states.size(); ++i) {
         StatePtr other = _states[i];
         if (other == state) continue;
-        bool active = other->_weight > 0 || other->_targetWeight > 0;
+        bool active = other->_fade.weight > 0 || other->_fade.target > 0;
         if (!active) continue;
         if (instant) {
             other->SetWeight(0);
             other->_playing = false;
         } else {
-            float duration = mode == FadeMode::FixedSpeed ? fadeDuration * other->_weight : fadeDuration;
+            float duration = mode == FadeMode::FixedSpeed ? fadeDuration * other->_fade.weight : fadeDuration;
             other->StartFade(0, duration);
         }
         other->CompletePlay();
     }
 
-    if (state->_weight == 0) {
+    if (state->_fade.weight == 0) {
         state->Restart(0);
     } else if (state->_completion.completed()) {
         // Fading out after an earlier replacement, and wanted again: a new play.
@@ -108,14 +85,15 @@ AnimationState& AnimationLayer::Play(const StatePtr& state, float fadeDuration, 
     if (instant) {
         state->SetWeight(1);
     } else {
-        float duration = mode == FadeMode::FixedSpeed ? fadeDuration * (1 - state->_weight) : fadeDuration;
+        float duration =
+            mode == FadeMode::FixedSpeed ? fadeDuration * (1 - state->_fade.weight) : fadeDuration;
         state->StartFade(1, duration);
     }
 
     if (silent && fadeDuration > 0) {
         StartFade(1, fadeDuration);
-    } else if (_targetWeight < 1 || _weight < 1) {
-        float duration = mode == FadeMode::FixedSpeed ? fadeDuration * (1 - _weight) : fadeDuration;
+    } else if (_fade.target < 1 || _fade.weight < 1) {
+        float duration = mode == FadeMode::FixedSpeed ? fadeDuration * (1 - _fade.weight) : fadeDuration;
         StartFade(1, duration);
     }
     return *state;

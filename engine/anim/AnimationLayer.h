@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimationState.h"
 #include "engine/anim/AvatarMask.h"
+#include "engine/anim/WeightFade.h"
 
 #include <memory>
 #include <unordered_map>
@@ -19,7 +20,7 @@ class AnimationLayer {
 public:
     // Layer 0 starts at full weight, higher layers silent until something plays on them.
     AnimationLayer(AnimationPlayer& player, int index)
-        : _player(&player), _index(index), _weight(index == 0 ? 1.0f : 0.0f), _targetWeight(_weight) {}
+        : _player(&player), _index(index), _fade(index == 0 ? 1.0f : 0.0f) {}
     ~AnimationLayer();
     AnimationLayer(const AnimationLayer&) = delete;
     AnimationLayer& operator=(const AnimationLayer&) = delete;
@@ -27,12 +28,12 @@ public:
     int index() const { return _index; }
     AnimationPlayer& player() const { return *_player; }
 
-    float weight() const { return _weight; }
-    float targetWeight() const { return _targetWeight; }
-    void SetWeight(float value);
+    float weight() const { return _fade.weight; }
+    float targetWeight() const { return _fade.target; }
+    void SetWeight(float value) { _fade.Set(value); }
     // Fades the layer's weight to `target` over `duration` seconds.
-    void StartFade(float target, float duration);
-    bool isFading() const { return _fadeSpeed > 0 && _weight != _targetWeight; }
+    void StartFade(float target, float duration) { _fade.Start(target, duration); }
+    bool isFading() const { return _fade.fading(); }
 
     const AvatarMaskPtr& mask() const { return _mask; }
     void SetMask(AvatarMaskPtr mask) { _mask = std::move(mask); }
@@ -61,15 +62,13 @@ private:
     friend class AnimationPlayer;
     void Adopt(const StatePtr& state);
     void Release(AnimationState& state);
-    void UpdateFade(float deltaTime);
+    void UpdateFade(float deltaTime) { _fade.Step(deltaTime); }
     // Per-bone mask answers for the animator's current bindings.
     const std::vector<uint8_t>& MaskFor(const Animator& animator);
 
     AnimationPlayer* _player;
     int _index;
-    float _weight;
-    float _targetWeight;
-    float _fadeSpeed = 0;
+    WeightFade _fade;
     AvatarMaskPtr _mask;
     std::vector<StatePtr> _states;
     std::unordered_map<const AnimationClip*, std::shared_ptr<ClipState>> _clipStates;

@@ -33,25 +33,8 @@ void AnimationState::SetNormalizedTime(float value) {
     OnTimeChanged();
 }
 
-void AnimationState::SetWeight(float value) {
-    _weight = Mathf::Clamp01(value);
-    _targetWeight = _weight;
-    _fadeSpeed = 0;
-}
-
-void AnimationState::StartFade(float target, float duration) {
-    target = Mathf::Clamp01(target);
-    if (duration <= 0) {
-        SetWeight(target);
-        return;
-    }
-    _targetWeight = target;
-    _fadeSpeed = std::fabs(target - _weight) / duration;
-    if (_fadeSpeed == 0) _weight = target;
-}
-
 float AnimationState::effectiveWeight() const {
-    return _layer ? _weight * _layer->weight() : _weight;
+    return _layer ? _fade.weight * _layer->weight() : _fade.weight;
 }
 
 float AnimationState::endNormalizedTime() const {
@@ -66,9 +49,7 @@ bool AnimationState::isAtEnd() const {
 }
 
 void AnimationState::Stop() {
-    _weight = 0;
-    _targetWeight = 0;
-    _fadeSpeed = 0;
+    _fade = WeightFade();
     _playing = false;
     _normalizedTime = 0;
     _previousNormalizedTime = 0;
@@ -96,13 +77,8 @@ void AnimationState::Restart(float normalizedStart) {
 }
 
 void AnimationState::UpdateFade(float deltaTime) {
-    if (_fadeSpeed <= 0 || _weight == _targetWeight) return;
-    _weight = Mathf::MoveTowards(_weight, _targetWeight, _fadeSpeed * std::fabs(deltaTime));
-    if (_weight == _targetWeight) {
-        _fadeSpeed = 0;
-        // A state that faded out has left the layer's output.
-        if (_weight == 0) _playing = false;
-    }
+    // A state that faded out has left the layer's output.
+    if (_fade.Step(deltaTime) && _fade.weight == 0) _playing = false;
 }
 
 void AnimationState::Advance(float deltaTime, detail::EventBatch& batch, bool raise) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/anim/WeightFade.h"
 #include "engine/async/Signal.h"
 
 #include <cstdint>
@@ -57,13 +58,13 @@ public:
     void SetPlaying(bool value) { _playing = value; }
 
     // Weight within the layer, 0..1.
-    float weight() const { return _weight; }
-    float targetWeight() const { return _targetWeight; }
-    bool isFading() const { return _fadeSpeed > 0 && _weight != _targetWeight; }
+    float weight() const { return _fade.weight; }
+    float targetWeight() const { return _fade.target; }
+    bool isFading() const { return _fade.fading(); }
     // Sets the weight at once (cancels a running fade).
-    void SetWeight(float value);
+    void SetWeight(float value) { _fade.Set(value); }
     // Fades the weight to `target` in `duration` seconds (0: at once).
-    void StartFade(float target, float duration);
+    void StartFade(float target, float duration) { _fade.Start(target, duration); }
     // Weight times the layer's weight: how much of the final pose is this state's.
     float effectiveWeight() const;
     AnimationLayer* layer() const { return _layer; }
@@ -117,9 +118,7 @@ protected:
     double _previousNormalizedTime = 0;
     float _speed = 1;
     bool _playing = false;
-    float _weight = 0;
-    float _targetWeight = 0;
-    float _fadeSpeed = 0;
+    WeightFade _fade;
     float _endNormalizedTime = std::numeric_limits<float>::quiet_NaN();
     bool _endReached = false;
     std::function<void()> _onEnd;
