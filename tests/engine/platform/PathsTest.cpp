@@ -1,17 +1,16 @@
 #include "engine/platform/Paths.h"
 
 #include "engine/core/Log.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,25 +19,7 @@ namespace engine {
 namespace {
 namespace fs = std::filesystem;
 
-// A fresh folder under the system temp folder, removed with everything in it afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<unsigned> counter{0};
-        std::random_device random;
-        path = fs::temp_directory_path() /
-               fmt::format("korvane-paths-{}-{}-{:08x}", getpid(), counter++, random());
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    fs::path path;
-};
+using engine::testing::TempFolder;
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
     std::vector<std::string> names;
@@ -161,7 +142,7 @@ TEST(TextFiles, WriteThenReadGivesTheSameBytes) {
         big[i] = static_cast<char>(i * 31 + 7);
     const std::string texts[] = {"", "one line\n", std::string("with\0nul\r\n", 10), big};
     for (const std::string& text : texts) {
-        fs::path file = folder.path / "cache.txt";
+        fs::path file = folder.path() / "cache.txt";
         ASSERT_TRUE(Paths::WriteTextFileAtomic(file, text));
         EXPECT_EQ(Paths::ReadTextFile(file), text) << "size " << text.size();
     }
@@ -169,19 +150,19 @@ TEST(TextFiles, WriteThenReadGivesTheSameBytes) {
 
 TEST(TextFiles, ReplacingLeavesOnlyTheNewFileWithItsPermissions) {
     TempFolder folder;
-    fs::path file = folder.path / "cache.json";
+    fs::path file = folder.path() / "cache.json";
     ASSERT_TRUE(Paths::WriteTextFileAtomic(file, "old contents that are longer than the new ones"));
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
     ASSERT_TRUE(Paths::WriteTextFileAtomic(file, "new"));
     EXPECT_EQ(Paths::ReadTextFile(file), "new");
-    EXPECT_EQ(FolderNames(folder.path), std::vector<std::string>{"cache.json"});
+    EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"cache.json"});
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(TextFiles, WritingCreatesTheFolder) {
     TempFolder folder;
-    fs::path file = folder.path / "caches" / "shop" / "offers.json";
+    fs::path file = folder.path() / "caches" / "shop" / "offers.json";
     ASSERT_TRUE(Paths::WriteTextFileAtomic(file, "{}"));
     EXPECT_EQ(Paths::ReadTextFile(file), "{}");
 }
@@ -189,22 +170,22 @@ TEST(TextFiles, WritingCreatesTheFolder) {
 TEST(TextFiles, FailuresReturnNothingAndLeaveNoTemporaryFile) {
     TempFolder folder;
     LogCapture log;
-    EXPECT_EQ(Paths::ReadTextFile(folder.path / "missing.txt"), std::nullopt);
+    EXPECT_EQ(Paths::ReadTextFile(folder.path() / "missing.txt"), std::nullopt);
     // A missing cache is normal and not worth a line.
     EXPECT_TRUE(log.Lines().empty());
 
     // Reading a folder, writing over a folder, writing below a regular file.
-    fs::create_directory(folder.path / "taken");
-    std::ofstream(folder.path / "plain") << "keep";
-    EXPECT_EQ(Paths::ReadTextFile(folder.path / "taken"), std::nullopt);
-    EXPECT_FALSE(Paths::WriteTextFileAtomic(folder.path / "taken", "text"));
-    EXPECT_FALSE(Paths::WriteTextFileAtomic(folder.path / "plain" / "below.txt", "text"));
+    fs::create_directory(folder.path() / "taken");
+    std::ofstream(folder.path() / "plain") << "keep";
+    EXPECT_EQ(Paths::ReadTextFile(folder.path() / "taken"), std::nullopt);
+    EXPECT_FALSE(Paths::WriteTextFileAtomic(folder.path() / "taken", "text"));
+    EXPECT_FALSE(Paths::WriteTextFileAtomic(folder.path() / "plain" / "below.txt", "text"));
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, (folder.path / "taken").string()));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, (folder.path() / "taken").string()));
 
-    EXPECT_EQ(FolderNames(folder.path), (std::vector<std::string>{"plain", "taken"}));
-    EXPECT_TRUE(fs::is_empty(folder.path / "taken"));
-    EXPECT_EQ(Paths::ReadTextFile(folder.path / "plain"), "keep");
+    EXPECT_EQ(FolderNames(folder.path()), (std::vector<std::string>{"plain", "taken"}));
+    EXPECT_TRUE(fs::is_empty(folder.path() / "taken"));
+    EXPECT_EQ(Paths::ReadTextFile(folder.path() / "plain"), "keep");
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/SqliteSettingsStore.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -31,25 +31,7 @@ namespace engine {
 namespace {
 namespace fs = std::filesystem;
 
-// A fresh folder under the system temp folder, removed with everything in it afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<unsigned> counter{0};
-        std::random_device random;
-        path = fs::temp_directory_path() /
-               fmt::format("korvane-settings-{}-{}-{:08x}", getpid(), counter++, random());
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    fs::path path;
-};
+using engine::testing::TempFolder;
 
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -115,7 +97,7 @@ void PrintTo(const StoreKind& kind, std::ostream* out) {
 class SettingsStoreContract : public ::testing::TestWithParam<StoreKind> {
 protected:
     TempFolder folder;
-    std::unique_ptr<SettingsStore> store = GetParam().open(folder.path);
+    std::unique_ptr<SettingsStore> store = GetParam().open(folder.path());
 };
 
 TEST_P(SettingsStoreContract, RoundTripsEveryKindExactly) {
@@ -257,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SqliteSettingsStore, CreatesTheFolderAndKeepsValuesAcrossReopen) {
     TempFolder folder;
-    fs::path file = folder.path / "not" / "yet" / "there" / "settings.db";
+    fs::path file = folder.path() / "not" / "yet" / "there" / "settings.db";
     LogCapture log;
     {
         auto store = SqliteSettingsStore::Open(file);
@@ -292,7 +274,7 @@ TEST(SqliteSettingsStore, CreatesTheFolderAndKeepsValuesAcrossReopen) {
 TEST(SqliteSettingsStore, EmptyFileIsAFreshStoreNotDamage) {
     // What a crash right after creating the file leaves behind.
     TempFolder folder;
-    fs::path file = folder.path / "settings.db";
+    fs::path file = folder.path() / "settings.db";
     WriteBytes(file, "");
     LogCapture log;
     auto store = SqliteSettingsStore::Open(file);
@@ -300,15 +282,15 @@ TEST(SqliteSettingsStore, EmptyFileIsAFreshStoreNotDamage) {
     store->SetInt("k", 3);
     EXPECT_EQ(store->GetInt("k"), 3);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    for (const std::string& name : FolderNames(folder.path))
+    for (const std::string& name : FolderNames(folder.path()))
         EXPECT_EQ(name.find("corrupt"), std::string::npos);
 }
 
 TEST(SqliteSettingsStore, UnusableFolderFallsBackToAWorkingMemoryStore) {
     TempFolder folder;
     // A regular file where the folder should be: cannot be created, even by root.
-    WriteBytes(folder.path / "blocker", "not a folder");
-    fs::path file = folder.path / "blocker" / "settings.db";
+    WriteBytes(folder.path() / "blocker", "not a folder");
+    fs::path file = folder.path() / "blocker" / "settings.db";
     LogCapture log;
     auto store = SqliteSettingsStore::Open(file);
     ASSERT_NE(store, nullptr);
@@ -317,24 +299,24 @@ TEST(SqliteSettingsStore, UnusableFolderFallsBackToAWorkingMemoryStore) {
     EXPECT_EQ(store->GetString("equipped"), "rifle");
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, file.string()));
-    EXPECT_EQ(ReadBytes(folder.path / "blocker"), "not a folder");
+    EXPECT_EQ(ReadBytes(folder.path() / "blocker"), "not a folder");
 }
 
 TEST(SqliteSettingsStore, CorruptAsidePathUsesUtcTimeAndNeverReusesAName) {
     TempFolder folder;
-    fs::path file = folder.path / "settings.db";
+    fs::path file = folder.path() / "settings.db";
     // 2024-03-05 07:08:09 UTC.
     auto when = std::chrono::system_clock::time_point(std::chrono::seconds(1709622489));
-    fs::path first = folder.path / "settings.db.corrupt-20240305-070809";
+    fs::path first = folder.path() / "settings.db.corrupt-20240305-070809";
     EXPECT_EQ(SqliteSettingsStore::CorruptAsidePath(file, when), first);
 
     WriteBytes(first, "earlier damage");
     EXPECT_EQ(SqliteSettingsStore::CorruptAsidePath(file, when),
-              folder.path / "settings.db.corrupt-20240305-070809-1");
+              folder.path() / "settings.db.corrupt-20240305-070809-1");
     // A leftover companion file also takes the name.
-    WriteBytes(folder.path / "settings.db.corrupt-20240305-070809-1-wal", "earlier wal");
+    WriteBytes(folder.path() / "settings.db.corrupt-20240305-070809-1-wal", "earlier wal");
     EXPECT_EQ(SqliteSettingsStore::CorruptAsidePath(file, when),
-              folder.path / "settings.db.corrupt-20240305-070809-2");
+              folder.path() / "settings.db.corrupt-20240305-070809-2");
 }
 
 // ---- Damaged files ----------------------------------------------------------------------------
@@ -342,7 +324,7 @@ TEST(SqliteSettingsStore, CorruptAsidePathUsesUtcTimeAndNeverReusesAName) {
 // A real store with enough keys to span several pages, as bytes.
 std::string RealStoreBytes() {
     TempFolder source;
-    fs::path file = source.path / "settings.db";
+    fs::path file = source.path() / "settings.db";
     {
         auto store = SqliteSettingsStore::Open(file);
         for (int i = 0; i < 400; ++i)
@@ -384,12 +366,12 @@ class DamagedSettingsFile : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedSettingsFile, IsMovedAsideUnchangedAndReplacedByAFreshStore) {
     TempFolder folder;
-    fs::path file = folder.path / "settings.db";
+    fs::path file = folder.path() / "settings.db";
     GetParam().make(file);
-    std::vector<std::string> before = FolderNames(folder.path);
+    std::vector<std::string> before = FolderNames(folder.path());
     std::map<std::string, std::string> originals;
     for (const std::string& name : before)
-        originals[name] = ReadBytes(folder.path / name);
+        originals[name] = ReadBytes(folder.path() / name);
 
     LogCapture log;
     auto store = SqliteSettingsStore::Open(file);
@@ -405,19 +387,19 @@ TEST_P(DamagedSettingsFile, IsMovedAsideUnchangedAndReplacedByAFreshStore) {
 
     std::string aside;
     const std::regex asideName(R"(settings\.db\.corrupt-\d{8}-\d{6}(-\d+)?)");
-    for (const std::string& name : FolderNames(folder.path)) {
+    for (const std::string& name : FolderNames(folder.path())) {
         if (std::regex_match(name, asideName)) {
             EXPECT_TRUE(aside.empty()) << "two aside files: " << aside << ", " << name;
             aside = name;
         }
     }
     ASSERT_FALSE(aside.empty());
-    EXPECT_NE(line.find((folder.path / aside).string()), std::string::npos) << line;
+    EXPECT_NE(line.find((folder.path() / aside).string()), std::string::npos) << line;
 
     // Every original file is kept aside byte for byte, companions under the matching name.
     for (const auto& [name, bytes] : originals) {
         std::string movedName = aside + name.substr(std::string("settings.db").size());
-        EXPECT_EQ(ReadBytes(folder.path / movedName), bytes) << movedName;
+        EXPECT_EQ(ReadBytes(folder.path() / movedName), bytes) << movedName;
     }
 
     // The fresh store works, starts with exactly what could still be read, each value as it was
@@ -442,7 +424,7 @@ TEST_P(DamagedSettingsFile, IsMovedAsideUnchangedAndReplacedByAFreshStore) {
     ASSERT_NE(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr);
     EXPECT_EQ(store->GetInt("ammo"), 30);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    EXPECT_EQ(ReadBytes(folder.path / aside), originals["settings.db"]);
+    EXPECT_EQ(ReadBytes(folder.path() / aside), originals["settings.db"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -548,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SqliteSettingsStore, DamagedKeyIndexGivesEveryKeyBack) {
     TempFolder folder;
-    fs::path file = folder.path / "settings.db";
+    fs::path file = folder.path() / "settings.db";
     WriteBytes(file, RealStoreBytes());
     std::vector<int> pages;
     for (const auto& row :
@@ -578,7 +560,7 @@ TEST(SqliteSettingsStore, DamagedKeyIndexGivesEveryKeyBack) {
     EXPECT_EQ(RawQuery(file, "PRAGMA integrity_check"), (std::vector<std::vector<std::string>>{{"ok"}}));
     EXPECT_EQ(RawQuery(file, "SELECT value FROM prefs WHERE key = 'unlock.7'"),
               (std::vector<std::vector<std::string>>{{"changed"}}));
-    for (const std::string& name : FolderNames(folder.path))
+    for (const std::string& name : FolderNames(folder.path()))
         EXPECT_EQ(name.find("salvage"), std::string::npos) << name;
 }
 
@@ -598,7 +580,7 @@ private:
 
 TEST(SqliteSettingsStore, AFileLockedPastTheWaitStillGivesItsValuesForTheRun) {
     TempFolder folder;
-    fs::path file = folder.path / "settings.db";
+    fs::path file = folder.path() / "settings.db";
     // Written by a tool in the rollback-journal mode, so that its lock keeps the store from opening
     // but not from being read.
     RawExec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN "
@@ -636,7 +618,7 @@ struct Immutable {
 
 TEST(SqliteSettingsStore, AReadOnlyFileGivesItsValuesForTheRun) {
     TempFolder folder;
-    fs::path file = folder.path / "settings.db";
+    fs::path file = folder.path() / "settings.db";
     {
         auto store = SqliteSettingsStore::Open(file);
         store->SetString("equipedSkin", "scout");
@@ -657,7 +639,7 @@ TEST(SqliteSettingsStore, AReadOnlyFileGivesItsValuesForTheRun) {
 
 TEST(SqliteSettingsStore, WritesWaitInMemoryWhileAnotherProcessHoldsTheLock) {
     TempFolder folder;
-    fs::path file = folder.path / "settings.db";
+    fs::path file = folder.path() / "settings.db";
     auto opened = SqliteSettingsStore::Open(file);
     auto* store = dynamic_cast<SqliteSettingsStore*>(opened.get());
     ASSERT_NE(store, nullptr);
@@ -715,7 +697,7 @@ struct ChildGuard {
 
 TEST(SqliteSettingsStore, KeepsEveryWriteThatReturnedWhenTheProcessIsKilled) {
     TempFolder folder;
-    fs::path file = folder.path / "settings.db";
+    fs::path file = folder.path() / "settings.db";
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
 
