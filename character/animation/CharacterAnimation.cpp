@@ -9,10 +9,13 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
 #include "health/Health.h"
 #include "health/RagdollController.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Korvane {
 
@@ -257,6 +260,28 @@ void CharacterAnimation::SmoothFollow(float deltaTime) {
     }
     lastPosition = t.position();
     lastRotation = t.rotation();
+}
+
+void CharacterAnimation::SnapToRest() {
+    Transform& t = transform();
+    Transform* parent = t.parent();
+    t.SetPositionAndRotation(parent ? parent->TransformPoint(localPosition) : localPosition,
+                             parent ? parent->rotation() * localRotation : localRotation);
+    lastPosition = t.position();
+    lastRotation = t.rotation();
+    // Each body set down where its transform now is: the physics would otherwise read the
+    // jump as one step's motion. The poses are read first, since setting a body's pose moves
+    // the bones under it.
+    std::vector<Rigidbody*> bodies;
+    gameObject().GetComponentsInChildren(bodies);
+    std::vector<std::pair<Vector3, Quaternion>> poses;
+    for (Rigidbody* body : bodies)
+        poses.emplace_back(body->transform().position(), body->transform().rotation());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (!bodies[i]->isKinematic()) continue;
+        bodies[i]->SetPosition(poses[i].first);
+        bodies[i]->SetRotation(poses[i].second);
+    }
 }
 
 void CharacterAnimation::OnAnimatorMove() {

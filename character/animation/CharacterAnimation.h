@@ -199,6 +199,13 @@ public:
     Vector3 lastPosition;
     Quaternion lastRotation;
 
+    // Puts the body at its rest pose under its parent at once, and the kinematic bones' bodies
+    // with it without travelling. For teleports: smoothed, the skin would sweep across the
+    // level behind the body for a dozen frames, and its kinematic bones, moving metres a
+    // step, would strike whatever they met on the way at hundreds of m/s (the strike hurts
+    // and throws the body into a ragdoll at that speed).
+    void SnapToRest();
+
     CharacterController* characterController() const { return _characterController.get(); }
     RagdollController* ragdollController() const { return _ragdollController.get(); }
     Health* health() const { return _health.get(); }
