@@ -251,6 +251,8 @@ void CharacterAnimation::SmoothFollow(float deltaTime) {
     Transform* parent = t.parent();
     Vector3 restPosition = parent ? parent->TransformPoint(localPosition) : localPosition;
     Quaternion restRotation = parent ? parent->rotation() * localRotation : localRotation;
+    // Farther behind than any run, ride or fall leaves it: the body was put somewhere else.
+    if ((restPosition - lastPosition).Magnitude() > kSnapDistance) return SnapToRest();
     if (smoothFollow) {
         float k = Mathf::Clamp01(deltaTime * smoothFollowSpeed);
         t.SetPositionAndRotation(Vector3::Lerp(lastPosition, restPosition, k),

@@ -176,6 +176,9 @@ public:
     bool _multiplyDeltatime = false;
     bool smoothFollow = true;
     float smoothFollowSpeed = 20;
+    // A body this far from its rest pose under the character snaps to it (SnapToRest): the
+    // character was teleported by something that did not say so.
+    static constexpr float kSnapDistance = 3;
 
     StateMachine<CharacterAnimation> BodyStateMachine{*this};
     // States other components add before this component starts (the ragdoll's fall state,
