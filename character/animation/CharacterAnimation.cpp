@@ -9,10 +9,13 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
 #include "health/Health.h"
 #include "health/RagdollController.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Korvane {
 
@@ -248,6 +251,8 @@ void CharacterAnimation::SmoothFollow(float deltaTime) {
     Transform* parent = t.parent();
     Vector3 restPosition = parent ? parent->TransformPoint(localPosition) : localPosition;
     Quaternion restRotation = parent ? parent->rotation() * localRotation : localRotation;
+    // Farther behind than any run, ride or fall leaves it: the body was put somewhere else.
+    if ((restPosition - lastPosition).Magnitude() > kSnapDistance) return SnapToRest();
     if (smoothFollow) {
         float k = Mathf::Clamp01(deltaTime * smoothFollowSpeed);
         t.SetPositionAndRotation(Vector3::Lerp(lastPosition, restPosition, k),
@@ -257,6 +262,28 @@ void CharacterAnimation::SmoothFollow(float deltaTime) {
     }
     lastPosition = t.position();
     lastRotation = t.rotation();
+}
+
+void CharacterAnimation::SnapToRest() {
+    Transform& t = transform();
+    Transform* parent = t.parent();
+    t.SetPositionAndRotation(parent ? parent->TransformPoint(localPosition) : localPosition,
+                             parent ? parent->rotation() * localRotation : localRotation);
+    lastPosition = t.position();
+    lastRotation = t.rotation();
+    // Each body set down where its transform now is: the physics would otherwise read the
+    // jump as one step's motion. The poses are read first, since setting a body's pose moves
+    // the bones under it.
+    std::vector<Rigidbody*> bodies;
+    gameObject().GetComponentsInChildren(bodies);
+    std::vector<std::pair<Vector3, Quaternion>> poses;
+    for (Rigidbody* body : bodies)
+        poses.emplace_back(body->transform().position(), body->transform().rotation());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (!bodies[i]->isKinematic()) continue;
+        bodies[i]->SetPosition(poses[i].first);
+        bodies[i]->SetRotation(poses[i].second);
+    }
 }
 
 void CharacterAnimation::OnAnimatorMove() {

@@ -176,6 +176,9 @@ public:
     bool _multiplyDeltatime = false;
     bool smoothFollow = true;
     float smoothFollowSpeed = 20;
+    // A body this far from its rest pose under the character snaps to it (SnapToRest): the
+    // character was teleported by something that did not say so.
+    static constexpr float kSnapDistance = 3;
 
     StateMachine<CharacterAnimation> BodyStateMachine{*this};
     // States other components add before this component starts (the ragdoll's fall state,
@@ -198,6 +201,13 @@ public:
     Quaternion localRotation;
     Vector3 lastPosition;
     Quaternion lastRotation;
+
+    // Puts the body at its rest pose under its parent at once, and the kinematic bones' bodies
+    // with it without travelling. For teleports: smoothed, the skin would sweep across the
+    // level behind the body for a dozen frames, and its kinematic bones, moving metres a
+    // step, would strike whatever they met on the way at hundreds of m/s (the strike hurts
+    // and throws the body into a ragdoll at that speed).
+    void SnapToRest();
 
     CharacterController* characterController() const { return _characterController.get(); }
     RagdollController* ragdollController() const { return _ragdollController.get(); }

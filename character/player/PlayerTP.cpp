@@ -1,6 +1,7 @@
 #include "character/player/PlayerTP.h"
 
 #include "actors/titans/TitanController.h"
+#include "character/animation/CharacterAnimation.h"
 #include "character/player/CharSpawnPoints.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -42,6 +43,9 @@ Routine PlayerTP::TPProgress(Ref<Transform> point, bool keepKinematicMode, int t
     if (point && _controllerRB) {
         _controllerRB->SetPosition(point->position());
         _controllerRB->SetRotation(point->rotation());
+        // The skin and its bones arrive with the body rather than sweeping after it.
+        if (auto* skin = _controllerRB->gameObject().GetComponentInChildren<CharacterAnimation>())
+            skin->SnapToRest();
     }
     co_await TimersHelper::Wait1;
     if (!keepKinematicMode && teleport == _teleport) Activate();

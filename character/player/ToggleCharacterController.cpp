@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Rigidbody.h"
 #include "foundation/objects/Signals.h"
+#include "health/Health.h"
 #include "interface/controls/UIDefaultControls.h"
 #include "interface/inventory/FastSelectorPanel.h"
 
@@ -78,6 +79,10 @@ void ToggleCharacterController::EnableCharacter() {
 }
 
 void ToggleCharacterController::DisableCharacterAndActivate(GameObject* activatable) {
+    // A dead player boards nothing: its body lies where it fell (and may have rolled onto a
+    // pad) until the respawn, which stands the character up, not a titan.
+    Health* health = _charRigidbody ? _charRigidbody->GetComponentInParent<Health>() : nullptr;
+    if (health && health->IsDead) return;
     DisableCharacter();
     if (!activatable) return;
     std::vector<Component*> components;

@@ -43,7 +43,8 @@ public:
     // Back to the character: marked as the controlled body again and teleported to `target`.
     void EnableCharacter(Transform* target);
     void EnableCharacter();
-    // Boarding: the character goes, and `activatable` (a titan) is activated.
+    // Boarding: the character goes, and `activatable` (a titan) is activated; not while the
+    // player is dead.
     void DisableCharacterAndActivate(GameObject* activatable);
 
     void Awake() override;

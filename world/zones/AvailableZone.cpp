@@ -16,7 +16,9 @@ void AvailableZone::DisableZone() {
 void AvailableZone::Count(Collider& other, int change) {
     if (other.isTrigger()) return;
     auto* detector = other.GetComponentInParent<AvailableZoneDetector>();
-    if (!detector) return;
+    // A body being switched off leaves every volume it touched: that is no exit from the
+    // play area (its detector, switched off with it, counts nothing).
+    if (!detector || !detector->isActiveAndEnabled()) return;
     // Not clamped: more leaves than entries go below 0, and 0 or less is outside.
     detector->SetControlZonesCount(detector->ControlZonesCount() + change);
 }

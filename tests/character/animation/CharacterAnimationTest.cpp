@@ -241,6 +241,24 @@ TEST_F(BodyTest, TheVisualBodyEasesTowardsItsRestPoseUnderTheCharacter) {
     EXPECT_NEAR(t.position().z - start.z, 2, 1e-4f);
 }
 
+// A teleport nobody announced (a script or a level mechanism setting the body's position): the
+// skin does not sweep its kinematic bones after it across the level, it is there at once.
+TEST_F(BodyTest, AJumpFartherThanAnyRunSnapsTheBodyAndItsBonesThere) {
+    Transform& t = body->transform();
+    GameObject& shin = GameObject::Create("Shin", &t);
+    shin.transform().SetLocalPosition(Vector3(0, 0.4f, 0));
+    shin.AddComponent<SphereCollider>().SetRadius(0.1f);
+    Rigidbody& bone = shin.AddComponent<Rigidbody>();
+    bone.SetKinematic(true);
+    world.Frames(1);
+    character->transform().SetPosition(character->transform().position() + Vector3(0, 0, 12));
+    world.Frames(1, 0.02f);
+    EXPECT_LT((t.position() - t.parent()->TransformPoint(body->localPosition)).Magnitude(), 1e-4f);
+    world.FixedSteps(1);
+    EXPECT_LT((bone.position() - shin.transform().position()).Magnitude(), 0.1f)
+        << "the bone's body is there too";
+}
+
 TEST_F(BodyTest, LeavingAnInteractionRestoresEveryEffectorAsItWasAtStart) {
     // Defaults captured at start: the feet hold their own targets.
     auto& ik = *body->_bodyIK;

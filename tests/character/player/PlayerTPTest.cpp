@@ -2,6 +2,8 @@
 #include "actors/titans/TitanController.h"
 #include "character/player/CharSpawnPoints.h"
 #include "interface/ads/EnableAdsByTimer.h"
+#include "tests/character/AnimatedSkin.h"
+#include "tests/character/PlayerRig.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -189,4 +191,53 @@ TEST(PlayerTPTest, TheLatestTeleportOwnsTheKinematicState) {
         }
         EXPECT_EQ(body->isKinematic(), c.kinematicAtEnd) << c.name;
     }
+}
+
+// The body's skin eases after the body as it moves; across a teleport it must not: it would
+// sweep its kinematic bones over the level at hundreds of m/s behind the body, and what they
+// met on the way (here a crate) took a strike at that speed, which hurt the player and threw
+// the ragdoll off at it.
+TEST(PlayerTPTest, TheSkinAndItsBonesArriveWithTheBodyStrikingNothingOnTheWay) {
+    Korvane::testing::PlayerRig rig;
+    rig.world.Frames(1);
+    rig.character->ChangeSkin(&Korvane::testing::AnimatedSkin());
+    rig.world.Frames(1);
+    CharacterAnimation* skin = rig.character->characterAnimation();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_TRUE(skin->smoothFollow);
+    GameObject& shin = GameObject::Create("Shin", &skin->transform());
+    shin.SetLayer(Korvane::testing::kBoneLayer);
+    shin.transform().SetLocalPosition(Vector3(0, 0.4f, 0));
+    shin.AddComponent<SphereCollider>().SetRadius(0.25f);
+    Rigidbody& bone = shin.AddComponent<Rigidbody>();
+    bone.SetKinematic(true);
+    GameObject& teleporter = rig.world.Create("tp");
+    teleporter.SetActive(false);
+    auto& tp = teleporter.AddComponent<PlayerTP>();
+    tp._controllerRB = Ref<Rigidbody>(rig.character->rigidbody());
+    teleporter.SetActive(true);
+    rig.world.Seconds(1.5f); // settled after the start's own teleport
+    const Vector3 from = bone.position();
+    // A crate across the way, a long one, so that no glide steps over it.
+    GameObject& crate = rig.world.Create("Crate");
+    crate.transform().SetPosition(from + Vector3(0, 0, 8));
+    crate.AddComponent<BoxCollider>().SetSize(Vector3(2, 0.6f, 12));
+    Rigidbody& crateBody = crate.AddComponent<Rigidbody>();
+    crateBody.SetUseGravity(false);
+    Transform& point = rig.world.Create("point").transform();
+    point.SetPosition(rig.character->rigidbody()->position() + Vector3(0, 0, 20));
+
+    tp.Telepotr(&point, false);
+    rig.world.FixedSteps(1);
+    float farthest = 0, crateMoved = 0;
+    const Vector3 crateAt = crateBody.position();
+    for (int frame = 0; frame < 30; ++frame) {
+        rig.world.Frames(1);
+        farthest = std::max(farthest, (bone.position() - (from + Vector3(0, 0, 20))).Magnitude());
+        crateMoved = std::max(crateMoved, (crateBody.position() - crateAt).Magnitude());
+    }
+    EXPECT_LT(farthest, 0.05f) << "the bone is at its place beside the body from the teleport on";
+    EXPECT_LT(crateMoved, 0.01f) << "the crate on the way is not struck";
+    EXPECT_EQ(rig.health->HP, 100);
+    EXPECT_FALSE(rig.ragdoll->IsActive);
 }

@@ -120,3 +120,12 @@ TEST_F(HandOver, TheTurretAndBuildHandOverKeepTheCharacterAndOnlySwitchItsInput)
     EXPECT_TRUE(input->enabled());
     EXPECT_TRUE(InterfaceShown());
 }
+
+TEST_F(HandOver, ADeadPlayerBoardsNothing) {
+    health->Kill();
+    ASSERT_TRUE(health->IsDead);
+    toggle->DisableCharacterAndActivate(titan);
+    EXPECT_EQ(Marked(), &character->gameObject()) << "the titan is not taken over";
+    EXPECT_EQ(Markers(), 1);
+    EXPECT_TRUE(character->gameObject().activeSelf()) << "the body stays where it fell";
+}

@@ -310,6 +310,27 @@ TEST(AvailableZoneDetectorKinds, ABodyThatStaysOutIsDestroyedKilledOrPutBack) {
     }
 }
 
+// The character is switched off while the player rides a titan: its collider leaving the
+// volumes then is no exit (no grace routine on the switched-off body), and it comes back
+// counted inside.
+TEST(AvailableZoneDetector, ABodySwitchedOffAndOnAgainInsideNeverLeaves) {
+    TestWorld w;
+    Legal(w, "Area", Vector3::zero, Vector3(4, 4, 4));
+    auto& d = Body<AvailableZoneDetectorTP>(w, {Vector3::zero}, false);
+    Place(w, d, Vector3::zero);
+    ASSERT_EQ(d.ControlZonesCount(), 1);
+    Counts counts;
+    counts.Watch(d);
+    d.gameObject().SetActive(false);
+    w.FixedSteps(2);
+    EXPECT_EQ(counts.exits, 0);
+    EXPECT_EQ(w.log().Count(LogLevel::Warning), 0) << "no routine is tried on the switched-off body";
+    d.gameObject().SetActive(true);
+    w.FixedSteps(2);
+    EXPECT_EQ(d.ControlZonesCount(), 1);
+    EXPECT_EQ(counts.exits, 0);
+}
+
 TEST(AvailableZoneDetectorKinds, NoSpawnPointLogsAndLeavesTheBody) {
     TestWorld w;
     Legal(w, "Area", Vector3::zero, Vector3(4, 4, 4));
