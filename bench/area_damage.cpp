@@ -81,7 +81,9 @@ void ReportAllocations(benchmark::State& state, long long before) {
     state.counters["allocs_per_call"] = static_cast<double>(g_allocations.load() - before) / calls;
 }
 
-void BM_AreaDamage(benchmark::State& state) {
+// The 512 targets in reach, then one blast of `explode` per iteration.
+template <class Explode>
+void RunBlasts(benchmark::State& state, Explode explode) {
     testing::TestWorld world;
     BuildTargets();
     world.FixedSteps(1);
@@ -91,23 +93,19 @@ void BM_AreaDamage(benchmark::State& state) {
     }
     const long long before = g_allocations.load();
     for (auto _ : state)
-        ExplosionService::ExplodeInPostiton(Vector3::zero, kRadius, -1, 0.01f, 1);
+        explode();
     ReportAllocations(state, before);
+}
+
+void BM_AreaDamage(benchmark::State& state) {
+    RunBlasts(state, [] { ExplosionService::ExplodeInPostiton(Vector3::zero, kRadius, -1, 0.01f, 1); });
 }
 BENCHMARK(BM_AreaDamage)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_AreaDamageForceMode(benchmark::State& state) {
-    testing::TestWorld world;
-    BuildTargets();
-    world.FixedSteps(1);
-    if (!AllInReach()) {
-        state.SkipWithError("the blast does not reach exactly 512 colliders");
-        return;
-    }
-    const long long before = g_allocations.load();
-    for (auto _ : state)
+    RunBlasts(state, [] {
         ExplosionService::ExplodeInPostiton(Vector3::zero, kRadius, -1, 0.01f, 1, ForceMode::Force);
-    ReportAllocations(state, before);
+    });
 }
 BENCHMARK(BM_AreaDamageForceMode)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

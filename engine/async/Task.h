@@ -42,7 +42,8 @@ struct PromiseBase {
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
-        template <class P> std::coroutine_handle<> await_suspend(std::coroutine_handle<P> self) noexcept {
+        template <class P>
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> self) noexcept {
             auto next = self.promise().continuation;
             return next ? next : std::noop_coroutine();
         }
@@ -68,10 +69,12 @@ void Cancel(const RootPtr& root);
 
 // Awaiting a child task: it starts now, shares the parent's root, and resumes
 // the parent when it ends.
-template <class Promise, class T> struct TaskAwaiter {
+template <class Promise, class T>
+struct TaskAwaiter {
     std::coroutine_handle<Promise> child;
     bool await_ready() noexcept { return !child || child.done(); }
-    template <class P> std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+    template <class P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
         child.promise().continuation = parent;
         child.promise().root = parent.promise().root;
         return child;
@@ -82,17 +85,30 @@ template <class Promise, class T> struct TaskAwaiter {
     }
 };
 
+// What a task's coroutine hands back: its value, or nothing for a Task<void>.
+template <class T>
+struct TaskResult : PromiseBase {
+    std::optional<T> value;
+    template <class U>
+    void return_value(U&& result) {
+        value.emplace(std::forward<U>(result));
+    }
+};
+template <>
+struct TaskResult<void> : PromiseBase {
+    void return_void() {}
+};
+
 } // namespace detail
 
 // A coroutine that runs on the engine's frame: a routine when a component starts
 // it, a fire-and-forget task with Forget, or a step another coroutine awaits.
 // It does nothing until one of those happens.
-template <class T = void> class [[nodiscard]] Task {
+template <class T = void>
+class [[nodiscard]] Task {
 public:
-    struct promise_type : detail::PromiseBase {
-        std::optional<T> value;
+    struct promise_type : detail::TaskResult<T> {
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        template <class U> void return_value(U&& result) { value.emplace(std::forward<U>(result)); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -111,50 +127,6 @@ public:
     auto operator co_await() && noexcept { return detail::TaskAwaiter<promise_type, T>{_handle}; }
 
     // Fire and forget; bound to `owner` it is cancelled when the owner is destroyed.
-    void Forget(const Object* owner = nullptr) && { std::move(*this).Start(owner); }
-    RootPtr Start(const Object* owner) && {
-        if (!_handle) return nullptr;
-        auto root = std::make_shared<CoroutineRoot>();
-        root->top = _handle;
-        root->error = &_handle.promise().error;
-        if (owner) root->owner = owner->handle();
-        _handle.promise().root = root;
-        _handle = {};
-        detail::Launch(root);
-        return root;
-    }
-    explicit operator bool() const { return static_cast<bool>(_handle); }
-
-private:
-    void Release() {
-        if (_handle) _handle.destroy();
-        _handle = {};
-    }
-    Handle _handle;
-};
-
-template <> class [[nodiscard]] Task<void> {
-public:
-    struct promise_type : detail::PromiseBase {
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        void return_void() {}
-    };
-    using Handle = std::coroutine_handle<promise_type>;
-
-    Task() = default;
-    explicit Task(Handle handle) : _handle(handle) {}
-    Task(Task&& other) noexcept : _handle(std::exchange(other._handle, {})) {}
-    Task& operator=(Task&& other) noexcept {
-        if (this != &other) {
-            Release();
-            _handle = std::exchange(other._handle, {});
-        }
-        return *this;
-    }
-    ~Task() { Release(); }
-
-    auto operator co_await() && noexcept { return detail::TaskAwaiter<promise_type, void>{_handle}; }
-
     void Forget(const Object* owner = nullptr) && { std::move(*this).Start(owner); }
     RootPtr Start(const Object* owner) && {
         if (!_handle) return nullptr;

@@ -53,28 +53,7 @@ protected:
         return box;
     }
     // A ragdoll of one bone 1 m up, `z` ahead, under a body with 100 hit points.
-    RagdollPart& Bone(float z, bool kinematic) {
-        GameObject& root = world.Create("Ragdoll");
-        root.SetActive(false);
-        auto& health = root.AddComponent<Health>();
-        health.HP = 100;
-        GameObject& bone = world.Create("Bone", &root.transform());
-        bone.transform().SetPosition(Vector3(0, 1, z));
-        auto& collider = bone.AddComponent<SphereCollider>();
-        collider.SetRadius(0.3f);
-        auto& body = bone.AddComponent<Rigidbody>();
-        body.SetUseGravity(false);
-        auto& part = bone.AddComponent<RagdollPart>();
-        part._rigidbody = Ref<Rigidbody>(&body);
-        part._collider = Ref<Collider>(&collider);
-        auto& ragdoll = root.AddComponent<RagdollController>();
-        ragdoll.Health = Ref<Health>(&health);
-        ragdoll._ragdollParts.emplace_back(&part);
-        root.SetActive(true);
-        world.Frames(2);
-        if (!kinematic) part.Activate();
-        return part;
-    }
+    RagdollPart& Bone(float z, bool kinematic) { return *FloatingRagdoll(world, {z}, kinematic)[0]; }
 };
 
 TEST_F(Hitscan, TheGateFiresOnlyStrictlyPastTheShotTimeAndNeverTwiceInOneStep) {

@@ -231,30 +231,7 @@ TEST_F(ToolGunTest, LinksEndSafelyWhenTheWorldIsFrozenTheGunPutAwayOrTheBodyGone
 }
 
 TEST_F(ToolGunTest, ABoneLinksItsWholeRagdollWhoseOtherBonesAreNoObstacle) {
-    GameObject& root = world.Create("Ragdoll");
-    root.SetActive(false);
-    auto& health = root.AddComponent<Health>();
-    health.HP = 100;
-    auto& ragdoll = root.AddComponent<RagdollController>();
-    ragdoll.Health = Ref<Health>(&health);
-    std::vector<RagdollPart*> parts;
-    for (float z : {6.0f, 5.0f}) {
-        GameObject& bone = world.Create("Bone", &root.transform());
-        bone.transform().SetPosition(Vector3(0, 1, z));
-        auto& collider = bone.AddComponent<SphereCollider>();
-        collider.SetRadius(0.3f);
-        auto& body = bone.AddComponent<Rigidbody>();
-        body.SetUseGravity(false);
-        auto& part = bone.AddComponent<RagdollPart>();
-        part._rigidbody = Ref<Rigidbody>(&body);
-        part._collider = Ref<Collider>(&collider);
-        ragdoll._ragdollParts.emplace_back(&part);
-        parts.push_back(&part);
-    }
-    root.SetActive(true);
-    world.Frames(2);
-    for (RagdollPart* part : parts)
-        part->Activate();
+    const std::vector<RagdollPart*> parts = Korvane::testing::FloatingRagdoll(world, {6.0f, 5.0f}, false);
     Rigidbody& near = *parts[1]->rigidbody();
     Link(near);
     EXPECT_EQ(gun->_linkedBodies.size(), 2u);

@@ -11,6 +11,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "health/Health.h"
+#include "health/RagdollController.h"
+#include "health/RagdollPart.h"
 #include "interface/controls/HitButtonSettings.h"
 #include "tests/support/PhysicsFixture.h"
 #include "tests/support/TestWorld.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +30,38 @@ namespace Korvane::testing {
 
 using namespace engine;
 using engine::testing::TestWorld;
+
+// A ragdoll under a body of 100 hit points: a floating bone (a sphere of 0.3 m) 1 m up and `z`
+// ahead for each of `ahead`, loose after two frames unless `kinematic`.
+inline std::vector<RagdollPart*> FloatingRagdoll(TestWorld& world, std::initializer_list<float> ahead,
+                                                 bool kinematic) {
+    GameObject& root = world.Create("Ragdoll");
+    root.SetActive(false);
+    auto& health = root.AddComponent<Health>();
+    health.HP = 100;
+    auto& ragdoll = root.AddComponent<RagdollController>();
+    ragdoll.Health = Ref<Health>(&health);
+    std::vector<RagdollPart*> parts;
+    for (float z : ahead) {
+        GameObject& bone = world.Create("Bone", &root.transform());
+        bone.transform().SetPosition(Vector3(0, 1, z));
+        auto& collider = bone.AddComponent<SphereCollider>();
+        collider.SetRadius(0.3f);
+        auto& body = bone.AddComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        auto& part = bone.AddComponent<RagdollPart>();
+        part._rigidbody = Ref<Rigidbody>(&body);
+        part._collider = Ref<Collider>(&collider);
+        ragdoll._ragdollParts.emplace_back(&part);
+        parts.push_back(&part);
+    }
+    root.SetActive(true);
+    world.Frames(2);
+    if (!kinematic)
+        for (RagdollPart* part : parts)
+            part->Activate();
+    return parts;
+}
 
 // A weapon that writes down every call the driver makes.
 class RecordingWeapon : public AbstractWeapon {
