@@ -27,6 +27,11 @@ void BotRagdollPart::OnCollisionEnter(const Collision& collision) {
     if (!controller || !other) return;
     BotBehaviour* bot = controller->BotBehaviour.get();
     if (!bot) return;
+    // The bot's own bones touch each other as it falls and lies: each such touch pushed the
+    // bone away at 4 to 8 m/s, into the next touch, and the body shook for as long as it lay.
+    if (auto* bone = other->GetComponent<BotRagdollPart>();
+        bone && bone->BotRagdollController.get() == controller)
+        return;
     const float speed = other->velocity().Magnitude();
     if (speed < kKnockSpeed) return;
     bot->StartRagdoll();

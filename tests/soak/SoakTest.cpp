@@ -482,9 +482,13 @@ public:
             // the session leaves beside the level.
             // Nor are the shot marks and sparks the guns keep in rings of their own (as many as
             // the ring holds, for as long as the gun is held).
+            // Nor the skeleton a training dummy drops when it falls (its hips leave the dummy
+            // for the scene's top level, and stay there while it lies dead).
+            const RagdollPart* bone = root->GetComponent<RagdollPart>();
+            const bool dummy = bone && bone->ragdollController() && bone->ragdollController() != ragdoll;
             const bool mark = root->GetComponent<Decal>() || root->GetComponent<ParticleSystem>();
             const bool player = root == playerRoot;
-            if (mark || root->gameObject().name() == "[Prototypes]" ||
+            if (mark || dummy || root->gameObject().name() == "[Prototypes]" ||
                 root->GetComponent<Bots::BotBehaviour>() || root->GetComponent<Bots::BotRagdollPart>() ||
                 root->GetComponent<BotTreyPart>() || pooled || barrel || (loose && !player) ||
                 (!player && levelRoots.count(root))) {

@@ -1,6 +1,5 @@
 #include "world/zones/AvailableZoneDetectorKinds.h"
 
-#include "character/animation/CharacterAnimation.h"
 #include "character/player/CharSpawnPoints.h"
 #include "character/player/PlayerTP.h"
 #include "engine/core/GameObject.h"
@@ -53,8 +52,6 @@ Routine AvailableZoneDetectorTP::Grace() {
     _rb->SetPosition(point->position());
     _rb->SetRotation(point->rotation());
     _rb->SetVelocity(Vector3::zero);
-    // A character's skin comes along at once (its smoothing would sweep the bones after it).
-    if (auto* skin = _rb->gameObject().GetComponentInChildren<CharacterAnimation>()) skin->SnapToRest();
 }
 
 } // namespace Korvane

@@ -77,6 +77,32 @@ TEST_F(BotBody, ABoneTouchedAtOneMetrePerSecondOrMoreKnocksTheBotOverAndIsPushed
     }
 }
 
+// Its own bones knock nothing: a forearm swinging into its chest as the body falls (or lies
+// in a heap) gets no push, where another bot's bone at that speed does.
+TEST_F(BotBody, ItsOwnBonesTouchingEachOtherPushNothing) {
+    BotBehaviour& bot = Standing(Vector3(-12, 0, 10));
+    BotBehaviour& other = Standing(Vector3(-4, 0, 10));
+    bot.StartRagdoll();
+    other.StartRagdoll();
+    world.FixedSteps(1);
+    BotRagdollPart& chest = Bone(bot, content::HumanoidBone::Chest);
+    auto touchedBy = [&](BotRagdollPart& striker) {
+        striker.rigidbody()->SetVelocity(Vector3(0, 0, 3));
+        chest.rigidbody()->SetVelocity(Vector3::zero);
+        Collision contact;
+        contact.rigidbody = striker.rigidbody();
+        contact.gameObject = &striker.gameObject();
+        contact.transform = &striker.transform();
+        chest.OnCollisionEnter(contact);
+        world.FixedSteps(1);
+        return chest.rigidbody()->velocity().Magnitude();
+    };
+    const float own = touchedBy(Bone(bot, content::HumanoidBone::LeftForearm));
+    const float foreign = touchedBy(Bone(other, content::HumanoidBone::LeftForearm));
+    EXPECT_LT(own, 0.5f) << "the bot's own forearm: " << own;
+    EXPECT_GT(foreign, 1.5f) << "another bot's forearm at the same speed: " << foreign;
+}
+
 TEST_F(BotBody, TheRagdollCarriesTheHipsMotionOfTheLastFrameIntoEveryBoneOnlyWhenItStarts) {
     BotBehaviour& walking = WalkingBot(Vector3(-5, 0, 0));
     world.Seconds(1);
