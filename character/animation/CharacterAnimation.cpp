@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
 #include "health/Health.h"
 #include "health/RagdollController.h"
 
@@ -128,6 +129,7 @@ void CharacterAnimation::Start() {
     localRotation = t.localRotation();
     lastPosition = t.position();
     lastRotation = t.rotation();
+    lastRestPosition = lastPosition;
     if (AnimationPlayer* player = AnimationMixer.get()) _animator = Ref<Animator>(player->animator());
 
     InstallStates();
@@ -248,7 +250,14 @@ void CharacterAnimation::SmoothFollow(float deltaTime) {
     Transform* parent = t.parent();
     Vector3 restPosition = parent ? parent->TransformPoint(localPosition) : localPosition;
     Quaternion restRotation = parent ? parent->rotation() * localRotation : localRotation;
-    if (smoothFollow) {
+    // A body put elsewhere (a respawn, a put-back into the level, a seat) takes its skin
+    // along at once. Eased over a few frames, the skin's bones would sweep through whatever
+    // lies between at hundreds of metres a second, and one struck on the way starts the
+    // ragdoll at that speed, throwing the body back the way it came.
+    const bool teleported =
+        (restPosition - lastRestPosition).Magnitude() > kTeleportDistance + kTeleportSpeed * deltaTime;
+    lastRestPosition = restPosition;
+    if (smoothFollow && !teleported) {
         float k = Mathf::Clamp01(deltaTime * smoothFollowSpeed);
         t.SetPositionAndRotation(Vector3::Lerp(lastPosition, restPosition, k),
                                  Quaternion::Slerp(lastRotation, restRotation, k));
@@ -257,6 +266,20 @@ void CharacterAnimation::SmoothFollow(float deltaTime) {
     }
     lastPosition = t.position();
     lastRotation = t.rotation();
+    if (teleported) PlaceBones();
+}
+
+void CharacterAnimation::PlaceBones() {
+    // The animated bones are kinematic: moved by their transforms they would reach the new
+    // place with the jump as their velocity; put there, they arrive at rest. A lying body's
+    // bones are the ragdoll's own.
+    std::vector<Rigidbody*> bodies;
+    GetComponentsInChildren(bodies);
+    for (Rigidbody* body : bodies) {
+        if (!body->isKinematic()) continue;
+        body->SetPosition(body->transform().position());
+        body->SetRotation(body->transform().rotation());
+    }
 }
 
 void CharacterAnimation::OnAnimatorMove() {

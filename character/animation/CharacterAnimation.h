@@ -176,6 +176,10 @@ public:
     bool _multiplyDeltatime = false;
     bool smoothFollow = true;
     float smoothFollowSpeed = 20;
+    // The rest pose moving farther than this in a frame (kTeleportDistance plus
+    // kTeleportSpeed times the frame) is a teleport, which the skin follows at once.
+    static constexpr float kTeleportDistance = 1.5f;
+    static constexpr float kTeleportSpeed = 50;
 
     StateMachine<CharacterAnimation> BodyStateMachine{*this};
     // States other components add before this component starts (the ragdoll's fall state,
@@ -198,6 +202,8 @@ public:
     Quaternion localRotation;
     Vector3 lastPosition;
     Quaternion lastRotation;
+    // Where the rest pose was in the last frame.
+    Vector3 lastRestPosition;
 
     CharacterController* characterController() const { return _characterController.get(); }
     RagdollController* ragdollController() const { return _ragdollController.get(); }
@@ -273,6 +279,7 @@ private:
     void SubscribeLocomotionHooks();
     void CopyLocomotion();
     void SmoothFollow(float deltaTime);
+    void PlaceBones();
     template <class S>
     void EnterIfStarted() {
         if (_installed) BodyStateMachine.Enter<S>();
