@@ -19,17 +19,20 @@ inline constexpr const char* kBotTeal = "BotTeal";
 inline constexpr const char* kBuildableBot = "BuildableBot";
 
 struct BotLayout {
-    // Where the bots wander and flee to, around the level.
+    // Where the bots wander and flee to: the arena, its walkway's two ends (so the saw and the
+    // mace meet the bots walking it) and the high platform over its east side. None lies west
+    // of the walkway, so no bot's way crosses the fan's column by the west wall, which would
+    // hold it up for good.
     static constexpr std::array<engine::Vector3, 12> kAttentionPoints{
-        engine::Vector3(-22, 0, -12),   engine::Vector3(22, 0, -12), engine::Vector3(-24, 0, 8),
-        engine::Vector3(24, 0, 8),      engine::Vector3(-22, 0, 30), engine::Vector3(22, 0, 30),
-        engine::Vector3(-16, 0, 50),    engine::Vector3(16, 0, 50),  engine::Vector3(0, 0, 54),
-        engine::Vector3(-12, 2, 11.5f), engine::Vector3(-8, 0, 17),  engine::Vector3(9, 0, 19)};
-    // Where the autospawner and the population controller put new bots: one in sight of the
-    // start, the others at the level's corners.
+        engine::Vector3(-25, 0, -11),      engine::Vector3(-25, 0, 7),      engine::Vector3(-24, 0, -15),
+        engine::Vector3(-19, 0, -15),      engine::Vector3(-14.5f, 0, -13), engine::Vector3(-22, 0, -6),
+        engine::Vector3(-22.5f, 0, 2),     engine::Vector3(-22, 0, 11),     engine::Vector3(-24, 0, 16),
+        engine::Vector3(-20.5f, 0, 16.5f), engine::Vector3(-17, 0, 9.5f),   engine::Vector3(-12, 2, 11.5f)};
+    // Where the autospawner and the population controller put new bots: about the arena, off
+    // the traps' reach, one in sight of the route's arena viewpoint.
     static constexpr std::array<engine::Vector3, 4> kSpawnPoints{
-        engine::Vector3(4.5f, 0, 13), engine::Vector3(20, 0, -8), engine::Vector3(-18, 0, 44),
-        engine::Vector3(18, 0, 44)};
+        engine::Vector3(-20, 0, -1), engine::Vector3(-17, 0, -15), engine::Vector3(-22, 0, 14),
+        engine::Vector3(-16.5f, 0, 9)};
     static constexpr int kMaxBots = 10;
     static constexpr int kMinimumBots = 5;
     // Below the cap minus the autospawner's minimum. The refill counts bot objects woken (a

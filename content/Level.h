@@ -12,9 +12,13 @@ namespace content {
 
 // Where the level's landmarks are, for the player, the tests and the headless summary.
 struct LevelLayout {
-    // Spawn points: index 0 is where the game starts. The capsule's centre goes there.
-    static constexpr std::array<engine::Vector3, 3> kSpawnPoints{
-        engine::Vector3(0, 1, 0), engine::Vector3(-6, 1, 2), engine::Vector3(6, 1, 2)};
+    // Spawn points: index 0 is where the game starts. The capsule's centre goes there. One in
+    // each area, on open ground off the route's pads, seats and rails: the yard's start, the
+    // arena's east side, beside the first platform, the titan bay's south-west corner, by the
+    // building pad and in the delivery corner.
+    static constexpr std::array<engine::Vector3, 6> kSpawnPoints{
+        engine::Vector3(0, 1, 0),         engine::Vector3(-14.5f, 1, -4),   engine::Vector3(-4.5f, 1, 13),
+        engine::Vector3(12.5f, 1, 35.5f), engine::Vector3(14.5f, 1, -1.5f), engine::Vector3(19.5f, 1, -8)};
     // The first raised platform on the way north: x, z of its centre, its size and top.
     static constexpr engine::Vector3 kPlatformCentre{0, 0.4f, 10};
     static constexpr engine::Vector3 kPlatformSize{4, 0.8f, 5};

@@ -34,15 +34,16 @@ struct LevelAreas {
                                      .sign = V(-4, 0, -1.5f),
                                      .viewpoint = V(0, 1, 1),
                                      .lookAt = V(0, 0.8f, -6)};
-    // West of the yard: the trap walkway, the trampoline, the fan, the lift and the black hole
-    // pad, where the bots roam.
+    // West of the yard, where the bots roam: the trap walkway with the fan beside it, the
+    // trampoline, the lift and the black hole pad, and the turret's tower over its east side.
+    // Seen from its south-east corner, the tower to the right of the walkway.
     static constexpr LevelArea kArena{.id = "arena",
                                       .title = "Arena",
                                       .minX = -30, .maxX = -13, .minZ = -16, .maxZ = 17,
                                       .colour = C(0.78f, 0.32f, 0.22f),
-                                      .sign = V(-12.5f, 0, -5),
-                                      .viewpoint = V(-13, 1, -3),
-                                      .lookAt = V(-24, 1.2f, 1)};
+                                      .sign = V(-12.5f, 0, -1.5f),
+                                      .viewpoint = V(-13, 1, -7),
+                                      .lookAt = V(-22, 1.2f, 4)};
     // North of the yard: the rail over the first platform, the ramp and the steps onto the
     // high platforms either side.
     static constexpr LevelArea kHeights{.id = "heights",
@@ -82,7 +83,7 @@ struct LevelAreas {
     // The route from the start through every area, walked point to point on the ground; each
     // area's viewpoint is one of its points. The paths between the areas are laid along it.
     static constexpr std::array<V, 13> kRoute{
-        V(0, 1, 1),        V(-8, 1, 1),     V(-13, 1, -3),   V(-8, 1, 1.5f), V(5, 1, 1.5f),
+        V(0, 1, 1),        V(-8, 1, 1),     V(-13, 1, -7),   V(-8, 1, 1.5f), V(5, 1, 1.5f),
         V(7.5f, 1, 16),    V(11.5f, 1, 22), V(11.5f, 1, 29), V(24, 1, 27),   V(25, 1, 8),
         V(15.5f, 1, 1.5f), V(15.5f, 1, -3), V(20, 1, -6)};
 };

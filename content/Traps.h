@@ -6,8 +6,9 @@ namespace content {
 
 inline constexpr const char* kBlackHoleTemplate = "BlackHole";
 
-// Where the traps and props stand: the walkway on the west side with its saw and mace,
-// the trampoline and the fan beside it, the black hole pad and the lift.
+// Where the traps and props stand: the walkway on the arena's west side with its saw and
+// mace, the fan between it and the wall, the trampoline east of it, the black hole pad and
+// the lift.
 struct TrapsLayout {
     // The walkway runs north along x = kWalkwayX from kWalkwayStartZ to kWalkwayEndZ.
     static constexpr float kWalkwayX = -25, kWalkwayStartZ = -8, kWalkwayEndZ = 4;
@@ -15,7 +16,8 @@ struct TrapsLayout {
     static constexpr float kSawTravel = 1.2f;
     static constexpr engine::Vector3 kMacePivot{-25, 3.2f, 1};
     static constexpr engine::Vector3 kTrampoline{-20, 0, 6};
-    static constexpr engine::Vector3 kFan{-20, 0, -1};
+    // By the west wall, off the bots' ways: a bot walking into the column is held up in it.
+    static constexpr engine::Vector3 kFan{-28, 0, -1};
     static constexpr engine::Vector3 kBlackHolePad{-18, 0, -12};
     static constexpr engine::Vector3 kBlackHoleSpawn{-12, 1.5f, -12};
     static constexpr engine::Vector3 kLift{-27, 0.15f, 12};

@@ -5,6 +5,7 @@
 #include "character/player/CharSpawnPoints.h"
 #include "content/Layers.h"
 #include "content/Player.h"
+#include "content/Props.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
@@ -99,6 +100,61 @@ TEST(Level, LeavingTheLevelEndsInARespawnNotAFallWithoutEnd) {
             atSpawn = atSpawn || (g.position() - point).Magnitude() < 1;
         EXPECT_TRUE(atSpawn) << g.position().x << ", " << g.position().y << ", " << g.position().z;
     }
+}
+
+// Every spawn point takes a player put back from beyond the north wall: it stands there, on
+// its hover and not knocked over, its skin with it. The way back crosses the level, walls and
+// all; a skin that followed the body over it swept its bones through them, and the first one
+// struck threw the body back north.
+TEST(Level, EverySpawnPointTakesAPlayerPutBackIntoTheLevelStanding) {
+    for (size_t i = 0; i < LevelLayout::kSpawnPoints.size(); ++i) {
+        const Vector3 point = LevelLayout::kSpawnPoints[i];
+        SCOPED_TRACE(i);
+        GameSession g;
+        g.Boot();
+        g.Run(1.5f);
+        CharSpawnPoints* spawns = CharSpawnPoints::CurrentInstance();
+        ASSERT_NE(spawns, nullptr);
+        ASSERT_EQ(spawns->_points.size(), LevelLayout::kSpawnPoints.size());
+        spawns->_points = {spawns->_points[i]};
+        g.body().SetPosition(Vector3(0, 2, 80));
+        g.body().SetVelocity(Vector3::zero);
+        g.Run(3);
+        const Vector3 at = g.position();
+        EXPECT_LT(Vector3::Distance(Vector3(at.x, 0, at.z), Vector3(point.x, 0, point.z)), 0.3f)
+            << at.x << ", " << at.y << ", " << at.z;
+        EXPECT_NEAR(at.y, point.y - 1 + content::PlayerTuning::kRestHeight, 0.05f) << "on the ground";
+        EXPECT_FALSE(g.ragdoll->IsActive);
+        EXPECT_TRUE(g.character->IsGrounded);
+        const Vector3 skin = g.ragdoll->Hips()->position();
+        EXPECT_LT(Vector3::Distance(Vector3(skin.x, 0, skin.z), Vector3(at.x, 0, at.z)), 0.5f)
+            << "the skin came too";
+    }
+}
+
+// A put-back past a loose crate: the skin used to ease after the body, its bones coming in
+// from where the player left at tens of metres a second, and striking the crate beside the
+// spawn point knocked the body over and threw it back the way it came.
+TEST(Level, APutBackBesideACrateLeavesThePlayerStandingAndTheCrateInPlace) {
+    GameSession g;
+    g.Boot();
+    g.Run(1.5f);
+    CharSpawnPoints* spawns = CharSpawnPoints::CurrentInstance();
+    ASSERT_NE(spawns, nullptr);
+    spawns->_points = {spawns->_points.front()};
+    const Vector3 point = LevelLayout::kSpawnPoints[0];
+    // On the way in from the north, just clear of the body standing at the point.
+    GameObject* crate = content::SpawnProp(content::PropIds::kCrate, point + Vector3(0, -0.5f, 1.6f));
+    ASSERT_NE(crate, nullptr);
+    g.Run(0.5f);
+    const Vector3 crateAt = crate->transform().position();
+    g.body().SetPosition(Vector3(0, 2, 80));
+    g.body().SetVelocity(Vector3::zero);
+    bool knocked = false;
+    g.Run(3, [&] { knocked = knocked || g.ragdoll->IsActive; });
+    EXPECT_FALSE(knocked);
+    EXPECT_LT(Vector3::Distance(g.position(), point), 0.3f);
+    EXPECT_LT(Vector3::Distance(crate->transform().position(), crateAt), 0.3f) << "nothing struck it";
 }
 
 // The ramp and the flight of steps carry the hovering character up onto their platforms.

@@ -46,26 +46,36 @@ struct Play : GameSession {
         body().SetPosition(at);
         body().SetVelocity(Vector3::zero);
     }
-    // The nearest living bot in front of the tower, or none.
+    // How far down the turret's view must tilt to look at `bot`'s chest, and which way to pan.
+    Vector2 PanTiltTo(const Bots::BotBehaviour& bot) const {
+        const Vector3 from = shooting->_turretCamera->transform().position();
+        const Vector3 to = bot.transform().position() + Vector3(0, 1, 0) - from;
+        return Vector2(std::atan2(to.x, to.z) * Mathf::Rad2Deg,
+                       std::atan2(-to.y, std::hypot(to.x, to.z)) * Mathf::Rad2Deg);
+    }
+    // The nearest living bot the view can tilt down to from the top of the tower (one close
+    // to its foot is below what the guns reach), or none.
     Bots::BotBehaviour* Target() {
         std::vector<Bots::BotBehaviour*> bots;
         world.world().FindObjectsOfType(bots);
+        const Vector2 tilts = shooting->_turretCamera->GetComponent<PanTilt>()->tiltAxis.range;
         Bots::BotBehaviour* best = nullptr;
         float bestDistance = 1e9f;
         for (auto* bot : bots) {
             if (!bot->BotHealth() || bot->BotHealth()->HP <= 0) continue;
+            const float tilt = PanTiltTo(*bot).y;
+            if (tilt < tilts.x + 2 || tilt > tilts.y - 2) continue;
             const float d = (bot->transform().position() - TurretLayout::kTower).Magnitude();
-            if (d > 8 && d < bestDistance) best = bot, bestDistance = d;
+            if (d < bestDistance) best = bot, bestDistance = d;
         }
         return best;
     }
     // Turns the turret's view onto `bot`'s chest.
     void AimAt(Bots::BotBehaviour& bot) {
         auto* panTilt = shooting->_turretCamera->GetComponent<PanTilt>();
-        const Vector3 from = shooting->_turretCamera->transform().position();
-        const Vector3 to = bot.transform().position() + Vector3(0, 1, 0) - from;
-        panTilt->panAxis.SetValue(std::atan2(to.x, to.z) * Mathf::Rad2Deg);
-        panTilt->tiltAxis.SetValue(std::atan2(-to.y, std::hypot(to.x, to.z)) * Mathf::Rad2Deg);
+        const Vector2 to = PanTiltTo(bot);
+        panTilt->panAxis.SetValue(to.x);
+        panTilt->tiltAxis.SetValue(to.y);
     }
     int BotHitPoints() {
         std::vector<Bots::BotBehaviour*> bots;
@@ -105,7 +115,7 @@ TEST(TrapsAndTurret, RideTheTrampolineRunTheWalkwayMountTheTurretShootTheBotsAnd
     ASSERT_TRUE(g.RunUntil([&] { return g.turret->isActivated; }, 4)) << "the seat takes the character";
     g.input().Release("<Keyboard>/w");
     g.Run(1.5f);
-    ASSERT_TRUE(g.RunUntil([&] { return g.Target() != nullptr; }, 20)) << "bots walk below the tower";
+    ASSERT_TRUE(g.RunUntil([&] { return g.Target() != nullptr; }, 20)) << "bots walk in the tower's view";
     const int before = g.BotHitPoints();
     const int bullets = g.shooting->_ammo->Bullets;
     g.input().Press("<Keyboard>/leftCtrl");

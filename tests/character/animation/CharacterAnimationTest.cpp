@@ -2,11 +2,13 @@
 #include "character/animation/RagdollFallBehaviour.h"
 #include "engine/core/Random.h"
 #include "engine/ik/Puppet.h"
+#include "engine/physics/Collision.h"
 #include "tests/character/AnimatedSkin.h"
 #include "tests/character/PlayerRig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -257,6 +259,57 @@ TEST_F(BodyTest, AJumpFartherThanAnyRunSnapsTheBodyAndItsBonesThere) {
     world.FixedSteps(1);
     EXPECT_LT((bone.position() - shin.transform().position()).Magnitude(), 0.1f)
         << "the bone's body is there too";
+}
+
+// The fastest strike a bone was told of (what a ragdoll part reads to fall over).
+class StrikeRecorder : public Component {
+public:
+    float fastest = 0;
+    void OnCollisionEnter(const Collision& collision) override { Note(collision); }
+    void OnCollisionStay(const Collision& collision) override { Note(collision); }
+
+private:
+    void Note(const Collision& collision) {
+        fastest = std::max(fastest, collision.relativeVelocity.Magnitude());
+    }
+};
+
+// Moves its object once, in a frame's update, as the game's respawns and put-backs do.
+class TeleportOnce : public Component {
+public:
+    Vector3 by;
+    bool pending = false;
+    void Update() override {
+        if (!pending) return;
+        pending = false;
+        transform().SetPosition(transform().position() + by);
+    }
+};
+
+// A body put far away (a respawn, a put-back into the level) takes its skin along in the same
+// frame, and the skin's kinematic bones arrive at rest: eased or swept there, they strike what
+// lies on the way and at the end at the jump's speed, which knocks the body over.
+TEST_F(BodyTest, ATeleportedBodyTakesItsSkinAlongAtOnceAndItsBonesArriveAtRest) {
+    Transform& t = body->transform();
+    GameObject& bone = GameObject::Create("Bone", &t);
+    bone.AddComponent<SphereCollider>().SetRadius(0.3f);
+    bone.AddComponent<Rigidbody>().SetKinematic(true);
+    auto& strikes = bone.AddComponent<StrikeRecorder>();
+    world.Frames(2, 0.02f);
+    const Vector3 jump(0, 0, 40);
+    GameObject& crate = world.Create("Crate");
+    crate.transform().SetPosition(bone.transform().position() + jump);
+    crate.AddComponent<SphereCollider>().SetRadius(1);
+    crate.AddComponent<Rigidbody>().SetUseGravity(false);
+
+    auto& teleport = character->gameObject().AddComponent<TeleportOnce>();
+    teleport.by = jump;
+    teleport.pending = true;
+    world.Frames(1, 0.02f);
+    const Vector3 rest = t.parent()->TransformPoint(body->localPosition);
+    EXPECT_NEAR((t.position() - rest).Magnitude(), 0, 1e-4f) << "not eased over the level";
+    world.Frames(3, 0.02f);
+    EXPECT_LT(strikes.fastest, 20) << "the bone came with the jump as its speed";
 }
 
 TEST_F(BodyTest, LeavingAnInteractionRestoresEveryEffectorAsItWasAtStart) {
