@@ -33,6 +33,11 @@ void RagdollController::Start() {
 void RagdollController::OnDestroy() {
     _onDeath.Reset();
     _onReset.Reset();
+    // A body destroyed while down has its skeleton at the top of the scene, outside what is
+    // destroyed with it: left there, the bones lay about for good and shoved every ragdoll
+    // that came to lie beside them.
+    if (Rigidbody* hips = _hips.get(); hips && !hips->transform().IsChildOf(transform()))
+        Object::Destroy(hips->gameObject());
 }
 
 Routine RagdollController::InitializeParts() {

@@ -29,8 +29,12 @@ void BotRagdollPart::OnCollisionEnter(const Collision& collision) {
     if (!bot) return;
     // The bot's own bones touch each other as it falls and lies: each such touch pushed the
     // bone away at 4 to 8 m/s, into the next touch, and the body shook for as long as it lay.
+    // Nor do another bot's bones once this one is down: two bots lying together pushed each
+    // other's bones off at 4 to 8 m/s, each push the next one's cause, and neither ever lay
+    // still. A standing bot struck by a falling one is still knocked over and thrown.
     if (auto* bone = other->GetComponent<BotRagdollPart>();
-        bone && bone->BotRagdollController.get() == controller)
+        bone && bone->BotRagdollController.get() &&
+        (bone->BotRagdollController.get() == controller || controller->IsActive))
         return;
     const float speed = other->velocity().Magnitude();
     if (speed < kKnockSpeed) return;

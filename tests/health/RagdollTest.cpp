@@ -348,6 +348,21 @@ TEST(RagdollKnockDown, AHeavyBoxThrownAtAStandingBodyKnocksItOverAndHurtsIt) {
     EXPECT_FALSE(r.health->hits.empty());
 }
 
+// A body destroyed while down takes its skeleton with it, though the hips left its hierarchy;
+// one destroyed standing has it under itself anyway.
+TEST(RagdollController, ABodyDestroyedWhileDownTakesItsSkeletonAlong) {
+    for (bool down : {true, false}) {
+        TestWorld world;
+        Ragdoll r = MakeRagdoll();
+        world.Frames(2);
+        if (down) r.controller->StartRagdoll();
+        Ref<GameObject> hips(&r.hips().gameObject());
+        Object::Destroy(*r.root);
+        world.Frames(1);
+        EXPECT_FALSE(hips) << (down ? "down" : "standing");
+    }
+}
+
 TEST(RagdollController, KillRagdollThenDespawnBringsTheBonesBack) {
     struct Case {
         const char* name;

@@ -77,16 +77,18 @@ TEST_F(BotBody, ABoneTouchedAtOneMetrePerSecondOrMoreKnocksTheBotOverAndIsPushed
     }
 }
 
-// Its own bones knock nothing: a forearm swinging into its chest as the body falls (or lies
-// in a heap) gets no push, where another bot's bone at that speed does.
-TEST_F(BotBody, ItsOwnBonesTouchingEachOtherPushNothing) {
+// Bones of bots already down knock nothing: a forearm swinging into its own chest as the body
+// falls, or two bots lying in a heap (each push set off the next and they never lay still),
+// get no push; a standing bot struck by another bot's bone at that speed still falls and is
+// thrown.
+TEST_F(BotBody, BonesOfBotsAlreadyDownPushNothing) {
     BotBehaviour& bot = Standing(Vector3(-12, 0, 10));
     BotBehaviour& other = Standing(Vector3(-4, 0, 10));
+    BotBehaviour& standing = Standing(Vector3(-4, 0, 12)); // within the push's reach
     bot.StartRagdoll();
     other.StartRagdoll();
     world.FixedSteps(1);
-    BotRagdollPart& chest = Bone(bot, content::HumanoidBone::Chest);
-    auto touchedBy = [&](BotRagdollPart& striker) {
+    auto touchedBy = [&](BotRagdollPart& chest, BotRagdollPart& striker) {
         striker.rigidbody()->SetVelocity(Vector3(0, 0, 3));
         chest.rigidbody()->SetVelocity(Vector3::zero);
         Collision contact;
@@ -97,10 +99,15 @@ TEST_F(BotBody, ItsOwnBonesTouchingEachOtherPushNothing) {
         world.FixedSteps(1);
         return chest.rigidbody()->velocity().Magnitude();
     };
-    const float own = touchedBy(Bone(bot, content::HumanoidBone::LeftForearm));
-    const float foreign = touchedBy(Bone(other, content::HumanoidBone::LeftForearm));
+    BotRagdollPart& chest = Bone(bot, content::HumanoidBone::Chest);
+    const float own = touchedBy(chest, Bone(bot, content::HumanoidBone::LeftForearm));
+    const float heap = touchedBy(chest, Bone(other, content::HumanoidBone::LeftForearm));
     EXPECT_LT(own, 0.5f) << "the bot's own forearm: " << own;
-    EXPECT_GT(foreign, 1.5f) << "another bot's forearm at the same speed: " << foreign;
+    EXPECT_LT(heap, 0.5f) << "another bot's forearm, both down: " << heap;
+    const float struck = touchedBy(Bone(standing, content::HumanoidBone::Chest),
+                                   Bone(other, content::HumanoidBone::LeftForearm));
+    EXPECT_TRUE(standing._ragdoll->IsActive) << "a standing bot struck by a fallen one's bone falls";
+    EXPECT_GT(struck, 1.5f) << "and is thrown: " << struck;
 }
 
 TEST_F(BotBody, TheRagdollCarriesTheHipsMotionOfTheLastFrameIntoEveryBoneOnlyWhenItStarts) {
