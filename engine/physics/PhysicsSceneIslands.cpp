@@ -124,6 +124,9 @@ namespace {
 // below which it rests.
 constexpr float kHeapNearFactor = 3.0f;
 constexpr float kHeapShare = 1.0f;
+// The rest time of an awake body that moved too fast to count as resting (see
+// updateActivationState).
+constexpr float kRestlessMark = 1e-6f;
 
 // A body's motion as a share of its sleep speeds, squared and summed: the linear speed
 // against its threshold, and the spin's energy against that of spinning at the angular
@@ -160,6 +163,8 @@ void SceneDynamicsWorld::RestHeaps() {
         auto* entry = static_cast<PhysicsObject*>(body->getUserPointer());
         if (state == ISLAND_SLEEPING) continue;
         if (body->getInvMass() <= 0.0f) continue;
+        // Woken since the last step: its count starts again.
+        if (entry && body->getDeactivationTime() == 0.0f) entry->nearRest = 0.0f;
         const float share = RestShare(*body);
         const float rate = body->getNumConstraintRefs() > 0 ? 2.0f : 1.0f;
         float nearTime = 0.0f;
@@ -185,12 +190,18 @@ void SceneDynamicsWorld::RestHeaps() {
 
 void SceneDynamicsWorld::updateActivationState(btScalar timeStep) {
     btDiscreteDynamicsWorld::updateActivationState(timeStep);
-    // A body that fell asleep counts its time near rest again once woken (by a touch, a
-    // force or game code), as Bullet's own rest time does.
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (body->getActivationState() != ISLAND_SLEEPING) continue;
-        if (auto* entry = static_cast<PhysicsObject*>(body->getUserPointer())) entry->nearRest = 0.0f;
+        const int state = body->getActivationState();
+        if (state == ISLAND_SLEEPING) {
+            // Once woken, it counts its time near rest again, as Bullet's rest time does.
+            if (auto* entry = static_cast<PhysicsObject*>(body->getUserPointer())) entry->nearRest = 0.0f;
+        } else if (state != DISABLE_DEACTIVATION && body->getDeactivationTime() == 0.0f) {
+            // Waking (a force, a new velocity, a move, a touch) sets the rest time to zero:
+            // a body that is merely restless keeps a trace above it, so that RestHeaps can
+            // tell the two apart.
+            body->setDeactivationTime(kRestlessMark);
+        }
     }
 }
 
