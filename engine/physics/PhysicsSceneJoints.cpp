@@ -14,8 +14,6 @@ namespace engine {
 
 namespace {
 
-constexpr int kJointSolverIterations = 14;
-
 btQuaternion AxisBasis(const Vector3& axis, const Vector3& secondary) {
     btVector3 x = ToBt(axis);
     if (x.length2() < 1e-10f) x = btVector3(1, 0, 0);
@@ -130,10 +128,7 @@ void PhysicsScene::BuildJoint(Joint& joint, Rigidbody& self, Rigidbody* other, f
     // Firm limits: chains of joints (ragdolls) would otherwise sag through them under load.
     for (int axis = 0; axis < 6; ++axis)
         joint._constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
-    // Joints get more solver passes than contacts, but not so many that a ragdoll pressed
-    // into the ground by a heap ends each step with its joints satisfied and its contacts
-    // not (the bones then sink and push back for seconds).
-    joint._constraint->setOverrideNumSolverIterations(kJointSolverIterations);
+    joint._constraint->setOverrideNumSolverIterations(20);
     _dynamics->addConstraint(joint._constraint.get(), !joint._enableCollision);
     ApplyRestSettings(self);
     if (other) ApplyRestSettings(*other);
