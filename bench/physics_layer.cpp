@@ -3,23 +3,34 @@
 // Bullet objects with the same shapes, solver iterations, material rule, damping, sleep
 // thresholds and contact distance. Each round runs both, the order alternating, and
 // `ratio_to_raw` is the median over rounds of raw time / our time (1 = no overhead), both
-// in this thread's CPU time.
+// in this thread's CPU time. The layer joins bodies into islands (which sleep together)
+// only where they touch or are jointed, where Bullet joins every broadphase pair: in this
+// scene stock Bullet's boxes form one island that never sleeps and ours fall asleep, so
+// each round also runs raw Bullet with the layer's island rule, and `ratio_to_matched`
+// (raw time with that rule / our time) is the layer's cost over the same simulation.
+// More counters say where the difference lies: how much of
+// our step is the layer's own work (outside Bullet's internal step, timed through Bullet's
+// profile hooks) and how many bodies each side has put to sleep by the end.
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsScene.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/support/TestWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <LinearMath/btQuickprof.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -91,7 +102,45 @@ double ThreadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double RunOurs(const Terrain& terrain, const std::vector<Drop>& drops) {
+// Time inside Bullet's internal step while our side runs.
+struct BulletTime {
+    static inline int depth = 0;
+    static inline int insideDepth = -1;
+    static inline double since = 0.0;
+    static inline double total = 0.0;
+
+    static void Enter(const char* name) {
+        if (insideDepth < 0 && std::strcmp(name, "internalSingleStepSimulation") == 0) {
+            insideDepth = depth;
+            since = ThreadSeconds();
+        }
+        ++depth;
+    }
+    static void Leave() {
+        --depth;
+        if (depth == insideDepth) {
+            total += ThreadSeconds() - since;
+            insideDepth = -1;
+        }
+    }
+};
+
+int Sleeping(const btCollisionObjectArray& objects) {
+    int sleeping = 0;
+    for (int i = 0; i < objects.size(); ++i) {
+        const btRigidBody* body = btRigidBody::upcast(objects[i]);
+        if (body && !body->isStaticOrKinematicObject() && !body->isActive()) ++sleeping;
+    }
+    return sleeping;
+}
+
+struct Run {
+    double seconds = 0.0;
+    double bulletSeconds = 0.0;
+    int asleep = 0;
+};
+
+Run RunOurs(const Terrain& terrain, const std::vector<Drop>& drops) {
     testing::TestWorld world;
     GameObject& ground = GameObject::Create("Terrain");
     ground.AddComponent<MeshCollider>().SetMesh(terrain.vertices, terrain.indices);
@@ -102,20 +151,67 @@ double RunOurs(const Terrain& terrain, const std::vector<Drop>& drops) {
         box.AddComponent<Rigidbody>();
     }
     PhysicsWorld& physics = world.world().System<PhysicsWorld>();
+    btEnterProfileZoneFunc* enter = btGetCurrentEnterProfileZoneFunc();
+    btLeaveProfileZoneFunc* leave = btGetCurrentLeaveProfileZoneFunc();
+    btSetCustomEnterProfileZoneFunc(&BulletTime::Enter);
+    btSetCustomLeaveProfileZoneFunc(&BulletTime::Leave);
+    BulletTime::total = 0.0;
     const double start = ThreadSeconds();
     for (int i = 0; i < kSteps; ++i)
         physics.OnPhysicsStep(kStep);
-    return ThreadSeconds() - start;
+    Run run;
+    run.seconds = ThreadSeconds() - start;
+    btSetCustomEnterProfileZoneFunc(enter);
+    btSetCustomLeaveProfileZoneFunc(leave);
+    run.bulletSeconds = BulletTime::total;
+    run.asleep = Sleeping(physics.scene().dynamics().getCollisionObjectArray());
+    return run;
 }
 
-double RunRaw(const Terrain& terrain, const std::vector<Drop>& drops) {
+// Bullet's world with the layer's island rule: bodies share an island when their shapes
+// touch or a joint connects them.
+class TouchIslandsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void calculateSimulationIslands() override {
+        btSimulationIslandManager& islands = *getSimulationIslandManager();
+        int index = 0;
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
+            object->setCompanionId(-1);
+            object->setHitFraction(1.0f);
+        }
+        islands.initUnionFind(index);
+        auto unite = [&](const btCollisionObject* a, const btCollisionObject* b) {
+            if (a->mergesSimulationIslands() && b->mergesSimulationIslands())
+                islands.getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
+        };
+        for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+            btPersistentManifold* manifold = m_dispatcher1->getManifoldByIndexInternal(i);
+            if (manifold->getNumContacts() > 0) unite(manifold->getBody0(), manifold->getBody1());
+        }
+        for (int i = 0; i < m_constraints.size(); ++i) {
+            if (m_constraints[i]->isEnabled())
+                unite(&m_constraints[i]->getRigidBodyA(), &m_constraints[i]->getRigidBodyB());
+        }
+        islands.storeIslandActivationState(this);
+    }
+};
+
+Run RunRaw(const Terrain& terrain, const std::vector<Drop>& drops, bool touchIslands) {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     dispatcher.setDispatcherFlags(dispatcher.getDispatcherFlags() &
                                   ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics(&dispatcher, &broadphase, &solver, &configuration);
+    std::unique_ptr<btDiscreteDynamicsWorld> world =
+        touchIslands
+            ? std::make_unique<TouchIslandsWorld>(&dispatcher, &broadphase, &solver, &configuration)
+            : std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration);
+    btDiscreteDynamicsWorld& dynamics = *world;
     dynamics.setForceUpdateAllAabbs(false);
     dynamics.setGravity(btVector3(0, -9.81f, 0));
 
@@ -159,31 +255,42 @@ double RunRaw(const Terrain& terrain, const std::vector<Drop>& drops) {
     const double start = ThreadSeconds();
     for (int i = 0; i < kSteps; ++i)
         dynamics.stepSimulation(kStep, 0, kStep);
-    const double seconds = ThreadSeconds() - start;
+    Run run;
+    run.seconds = ThreadSeconds() - start;
+    run.asleep = Sleeping(dynamics.getCollisionObjectArray());
     for (auto& body : bodies)
         dynamics.removeRigidBody(body.get());
     dynamics.removeCollisionObject(&ground);
-    return seconds;
+    return run;
 }
 
 void BM_PhysicsLayer_AgainstRawBullet(benchmark::State& state) {
     const Terrain terrain = MakeTerrain();
     const std::vector<Drop> drops = MakeDrops();
-    std::vector<double> ratios, ours, raw;
+    std::vector<double> ratios, matchedRatios, ours, raw, matched, shares, oursAsleep, rawAsleep,
+        matchedAsleep;
     int round = 0;
     for (auto _ : state) {
-        double oursSeconds, rawSeconds;
+        Run oursRun, rawRun, matchedRun;
         if (round++ % 2 == 0) {
-            oursSeconds = RunOurs(terrain, drops);
-            rawSeconds = RunRaw(terrain, drops);
+            oursRun = RunOurs(terrain, drops);
+            rawRun = RunRaw(terrain, drops, false);
+            matchedRun = RunRaw(terrain, drops, true);
         } else {
-            rawSeconds = RunRaw(terrain, drops);
-            oursSeconds = RunOurs(terrain, drops);
+            matchedRun = RunRaw(terrain, drops, true);
+            rawRun = RunRaw(terrain, drops, false);
+            oursRun = RunOurs(terrain, drops);
         }
-        ours.push_back(oursSeconds);
-        raw.push_back(rawSeconds);
-        ratios.push_back(rawSeconds / oursSeconds);
-        state.SetIterationTime(oursSeconds);
+        ours.push_back(oursRun.seconds);
+        raw.push_back(rawRun.seconds);
+        matched.push_back(matchedRun.seconds);
+        ratios.push_back(rawRun.seconds / oursRun.seconds);
+        matchedRatios.push_back(matchedRun.seconds / oursRun.seconds);
+        shares.push_back(1.0 - oursRun.bulletSeconds / oursRun.seconds);
+        oursAsleep.push_back(oursRun.asleep);
+        rawAsleep.push_back(rawRun.asleep);
+        matchedAsleep.push_back(matchedRun.asleep);
+        state.SetIterationTime(oursRun.seconds);
     }
     auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
@@ -192,6 +299,12 @@ void BM_PhysicsLayer_AgainstRawBullet(benchmark::State& state) {
     state.counters["ratio_to_raw"] = median(ratios);
     state.counters["ours_ms_per_step"] = median(ours) * 1000.0 / kSteps;
     state.counters["raw_ms_per_step"] = median(raw) * 1000.0 / kSteps;
+    state.counters["ratio_to_matched"] = median(matchedRatios);
+    state.counters["matched_ms_per_step"] = median(matched) * 1000.0 / kSteps;
+    state.counters["asleep_matched"] = median(matchedAsleep);
+    state.counters["layer_share"] = median(shares);
+    state.counters["asleep_ours"] = median(oursAsleep);
+    state.counters["asleep_raw"] = median(rawAsleep);
 }
 BENCHMARK(BM_PhysicsLayer_AgainstRawBullet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

@@ -93,6 +93,7 @@ PhysicsScene::PhysicsScene(World& world) : _world(world) {
     // so fast bodies stop at the surface instead of sinking in first.
     _dispatcher->setDispatcherFlags(_dispatcher->getDispatcherFlags() &
                                     ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
+    _dispatcher->setNearCallback(&SkipSeparatedPairs);
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _dynamics = std::make_unique<SceneDynamicsWorld>(*this, _dispatcher.get(), _broadphase.get(),

@@ -72,6 +72,8 @@ struct PhysicsObject {
     // space, and its inverse.
     btTransform massFrame = btTransform::getIdentity();
     btTransform massFrameInv = btTransform::getIdentity();
+    // Body: how long it has moved at most a little faster than its sleep speeds.
+    float nearRest = 0.0f;
 
     Collider* ColliderAt(int index) const {
         if (kind == Kind::Single || (index < 0 && colliders.size() == 1))
@@ -411,6 +413,10 @@ void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uin
     _broadphase->aabbTest(center - extent, center + extent, callback);
 }
 
+// Narrowphase only for pairs whose bounds overlap (the dispatcher's near callback).
+void SkipSeparatedPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                        const btDispatcherInfo& info);
+
 // Bullet's hooks: contact filtering per child collider before the solver, and the
 // angular speed cap before poses are integrated.
 class SceneDynamicsWorld : public btDiscreteDynamicsWorld {
@@ -437,13 +443,24 @@ protected:
         }
     }
 
+    void updateActivationState(btScalar timeStep) override;
+
     void integrateTransforms(btScalar timeStep) override {
         _scene.ClampAngularVelocities(timeStep);
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     }
 
 private:
+    struct Heap {
+        float energy = 0.0f;
+        float mass = 0.0f;
+        bool jointed = false;
+        bool allNear = true;
+    };
+    void RestHeaps();
+
     PhysicsScene& _scene;
+    std::vector<Heap> _heaps;
 };
 
 // Which broadphase pairs may ever touch: the layer matrix, the trigger and body rules.

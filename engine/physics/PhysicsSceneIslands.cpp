@@ -64,10 +64,171 @@ struct IslandSolver final : btSimulationIslandManager::IslandCallback {
 
 } // namespace
 
+// Bodies share an island (and sleep and wake together) when they touch or are jointed:
+// broadphase pairs alone would join bodies that merely lie near each other, and a pile
+// or a row of crates whose boxes overlap would then rest only all at once. A body that
+// comes to touch a sleeping island joins it and wakes it in the same step, since the
+// contact is found before islands are made.
 void SceneDynamicsWorld::calculateSimulationIslands() {
+    BT_PROFILE("calculateSimulationIslands");
     // Contacts between children of different layers go before islands are made of them.
     _scene.FilterMixedManifolds();
-    btDiscreteDynamicsWorld::calculateSimulationIslands();
+    btSimulationIslandManager& islands = *getSimulationIslandManager();
+    int index = 0;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
+        object->setCompanionId(-1);
+        object->setHitFraction(1.0f);
+    }
+    islands.initUnionFind(index);
+    btUnionFind& unions = islands.getUnionFind();
+    auto unite = [&](const btCollisionObject* a, const btCollisionObject* b) {
+        if (a->mergesSimulationIslands() && b->mergesSimulationIslands())
+            unions.unite(a->getIslandTag(), b->getIslandTag());
+    };
+    const int manifolds = m_dispatcher1->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* manifold = m_dispatcher1->getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() == 0) continue;
+        unite(manifold->getBody0(), manifold->getBody1());
+        // A kinematic body keeps what it touches awake (Bullet wakes it every step): what
+        // it pushes is not a resting heap.
+        for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()}) {
+            if (!object->isKinematicObject()) continue;
+            const btCollisionObject* other =
+                object == manifold->getBody0() ? manifold->getBody1() : manifold->getBody0();
+            if (auto* entry = static_cast<PhysicsObject*>(other->getUserPointer())) entry->nearRest = 0.0f;
+        }
+    }
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+        btPersistentManifold* manifold = m_predictiveManifolds[i];
+        if (manifold->getNumContacts() > 0) unite(manifold->getBody0(), manifold->getBody1());
+    }
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        btTypedConstraint* constraint = m_constraints[i];
+        if (!constraint->isEnabled()) continue;
+        const btRigidBody& a = constraint->getRigidBodyA();
+        const btRigidBody& b = constraint->getRigidBodyB();
+        if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject())
+            unions.unite(a.getIslandTag(), b.getIslandTag());
+    }
+    islands.storeIslandActivationState(this);
+    RestHeaps();
+}
+
+namespace {
+
+// How much faster than its sleep speeds a body of a resting heap may still move, and the
+// heap's mass-weighted share of its sleep speeds (squared and summed, see RestShare)
+// below which it rests.
+constexpr float kHeapNearFactor = 3.0f;
+constexpr float kHeapShare = 1.0f;
+// The rest time of an awake body that moved too fast to count as resting (see
+// updateActivationState).
+constexpr float kRestlessMark = 1e-6f;
+
+// A body's motion as a share of its sleep speeds, squared and summed: the linear speed
+// against its threshold, and the spin's energy against that of spinning at the angular
+// threshold about its heaviest axis. A thin bone spinning about its long axis (a forearm
+// rattling between its twist limits) moves little and carries little energy.
+float RestShare(const btRigidBody& body) {
+    const float linear = std::max(body.getLinearSleepingThreshold(), 1e-4f);
+    const float angular = std::max(body.getAngularSleepingThreshold(), 1e-4f);
+    const btVector3 inertia = body.getLocalInertia();
+    const float heaviest = std::max({inertia.x(), inertia.y(), inertia.z()});
+    const btVector3 spin = body.getAngularVelocity() * body.getWorldTransform().getBasis();
+    const float spinEnergy = heaviest > 0.0f ? (spin * spin).dot(inertia) / heaviest : spin.length2();
+    return body.getLinearVelocity().length2() / (linear * linear) + spinEnergy / (angular * angular);
+}
+} // namespace
+
+// A heap of ragdolls (an island with bodies on joints) keeps trading small motions
+// between its many links: there is nearly always some bone just above its sleep speeds,
+// and by Bullet's rule, where every body must have rested for the whole rest time at
+// once, the heap stays awake for seconds after it has come to look still. Such an island
+// also sleeps when every body in it has moved at most a little faster than its sleep
+// speeds for the rest time and the island as a whole (mass-weighted) is below them.
+void SceneDynamicsWorld::RestHeaps() {
+    const float dt = m_fixedTimeStep > 0.0f ? m_fixedTimeStep : 1.0f / 60.0f;
+    const int count = getSimulationIslandManager()->getUnionFind().getNumElements();
+    if (count <= 0) return;
+    _heaps.assign(static_cast<size_t>(count), Heap{});
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        const int tag = body->getIslandTag();
+        if (tag < 0 || tag >= count || body->isStaticOrKinematicObject()) continue;
+        Heap& heap = _heaps[static_cast<size_t>(tag)];
+        const int state = body->getActivationState();
+        auto* entry = static_cast<PhysicsObject*>(body->getUserPointer());
+        if (state == ISLAND_SLEEPING) continue;
+        if (body->getInvMass() <= 0.0f) continue;
+        // Woken since the last step: its count starts again.
+        if (entry && body->getDeactivationTime() == 0.0f) entry->nearRest = 0.0f;
+        const float share = RestShare(*body);
+        const float rate = body->getNumConstraintRefs() > 0 ? 2.0f : 1.0f;
+        float nearTime = 0.0f;
+        if (entry) {
+            const bool near = share < 2.0f * kHeapNearFactor * kHeapNearFactor;
+            entry->nearRest = near ? entry->nearRest + rate * dt : 0.0f;
+            nearTime = entry->nearRest;
+        }
+        heap.jointed = heap.jointed || body->getNumConstraintRefs() > 0;
+        heap.allNear = heap.allNear && nearTime > gDeactivationTime && state != DISABLE_DEACTIVATION;
+        heap.energy += share / body->getInvMass();
+        heap.mass += 1.0f / body->getInvMass();
+    }
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        const int tag = body->getIslandTag();
+        if (tag < 0 || tag >= count || body->getActivationState() != ACTIVE_TAG) continue;
+        const Heap& heap = _heaps[static_cast<size_t>(tag)];
+        if (heap.jointed && heap.allNear && heap.energy < kHeapShare * heap.mass)
+            body->setActivationState(WANTS_DEACTIVATION);
+    }
+}
+
+void SceneDynamicsWorld::updateActivationState(btScalar timeStep) {
+    btDiscreteDynamicsWorld::updateActivationState(timeStep);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        const int state = body->getActivationState();
+        if (state == ISLAND_SLEEPING) {
+            // Once woken, it counts its time near rest again, as Bullet's rest time does.
+            if (auto* entry = static_cast<PhysicsObject*>(body->getUserPointer())) entry->nearRest = 0.0f;
+        } else if (state != DISABLE_DEACTIVATION && body->getDeactivationTime() == 0.0f) {
+            // Waking (a force, a new velocity, a move, a touch) sets the rest time to zero:
+            // a body that is merely restless keeps a trace above it, so that RestHeaps can
+            // tell the two apart.
+            body->setDeactivationTime(kRestlessMark);
+        }
+    }
+}
+
+// Broadphase pairs outlive the overlap of their shapes' bounds (the tree keeps padded
+// bounds and drops stale pairs a few at a time), and most pairs of a settled pile are
+// such neighbours. Bounds already carry the contact distance, so a pair whose bounds are
+// apart can have no contact: it skips the narrowphase and lets go of the points it had.
+void SkipSeparatedPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                        const btDispatcherInfo& info) {
+    const btBroadphaseProxy* a = pair.m_pProxy0;
+    const btBroadphaseProxy* b = pair.m_pProxy1;
+    // Two sleeping objects keep what they have, as Bullet's own callback does.
+    if (!static_cast<const btCollisionObject*>(a->m_clientObject)->isActive() &&
+        !static_cast<const btCollisionObject*>(b->m_clientObject)->isActive())
+        return;
+    if (TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    if (!pair.m_algorithm) return;
+    // Kept between calls: the check runs for many pairs each step.
+    static thread_local btManifoldArray held;
+    held.resize(0);
+    pair.m_algorithm->getAllContactManifolds(held);
+    for (int i = 0; i < held.size(); ++i) {
+        if (held[i]->getNumContacts() > 0) held[i]->clearManifold();
+    }
 }
 
 void PhysicsScene::SolveIslands(btContactSolverInfo& info) {
