@@ -305,7 +305,7 @@ void PhysicsScene::PlaceFollowers(Rigidbody& body) {
         object->setWorldTransform(world);
         object->setInterpolationWorldTransform(world);
         object->forceActivationState(state);
-        _dynamics->updateSingleAabb(object);
+        UpdateAabb(*object);
     }
 }
 

@@ -89,7 +89,7 @@ void PhysicsScene::SyncBody(Rigidbody& body) {
             body._prevRotation = body._currRotation = rotation;
         }
         body._seenVersion = version;
-        _dynamics->updateSingleAabb(rb);
+        UpdateAabb(*rb);
         if (body._isKinematic) WakeJointed(*rb);
     }
     bool childrenMoved = false;

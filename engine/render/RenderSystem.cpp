@@ -193,6 +193,13 @@ void RenderSystem::SimulateEffects() {
 }
 
 void RenderSystem::BuildFrame(FrameData& frame) {
+    // Last frame's views give their lists' memory to this frame's.
+    for (CameraView& old : frame.views) {
+        old.opaque.clear();
+        old.transparent.clear();
+        old.target.reset();
+        _spareViews.push_back(std::move(old));
+    }
     frame.views.clear();
     frame.outlines.clear();
     frame.renderScale = _renderScale;
@@ -240,6 +247,10 @@ void RenderSystem::BuildFrame(FrameData& frame) {
 
     for (Camera* camera : cameras) {
         CameraView view;
+        if (!_spareViews.empty()) {
+            view = std::move(_spareViews.back());
+            _spareViews.pop_back();
+        }
         view.camera = camera;
         view.view = camera->worldToCameraMatrix();
         view.projection = camera->projectionMatrix();
@@ -268,20 +279,18 @@ void RenderSystem::BuildFrame(FrameData& frame) {
                     slot < renderer->sharedMaterials().size() && renderer->sharedMaterials()[slot]
                         ? renderer->sharedMaterials()[slot].get()
                         : Material::Default().get();
-                DrawItem item{renderer, static_cast<int>(slot), material, distance};
+                DrawItem item{renderer, static_cast<int>(slot), material, distance, material->renderQueue()};
                 bool transparent = material->isTransparent() || renderer->kind() == RendererKind::Decal;
                 (transparent ? view.transparent : view.opaque).push_back(item);
             }
         }
         std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material->renderQueue() != b.material->renderQueue())
-                return a.material->renderQueue() < b.material->renderQueue();
+            if (a.queue != b.queue) return a.queue < b.queue;
             return a.distance < b.distance;
         });
         std::stable_sort(view.transparent.begin(), view.transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) {
-                             if (a.material->renderQueue() != b.material->renderQueue())
-                                 return a.material->renderQueue() < b.material->renderQueue();
+                             if (a.queue != b.queue) return a.queue < b.queue;
                              if (a.renderer->sortingOrder() != b.renderer->sortingOrder())
                                  return a.renderer->sortingOrder() < b.renderer->sortingOrder();
                              // Decals lie on surfaces: draw them before the free-floating see-through things.

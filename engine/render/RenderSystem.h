@@ -157,6 +157,7 @@ private:
     std::vector<uint64_t> _stillIds;
     std::vector<Renderer*> _moving;
     std::vector<Camera*> _sortedCameras;
+    std::vector<CameraView> _spareViews;
     // Each renderer's world box for the frame being built, by its place in _renderers.
     std::vector<Bounds> _frameBounds;
     Matrix4x4 _staticViewProjection;
