@@ -109,18 +109,26 @@ void TriggerAwareNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dis
     if (pair.m_algorithm) {
         const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if (HeldByTriggerBox(a, *pair.m_pProxy1) || HeldByTriggerBox(b, *pair.m_pProxy0)) {
+        const btCollisionObject* held = HeldByTriggerBox(a, *pair.m_pProxy1)   ? &b
+                                        : HeldByTriggerBox(b, *pair.m_pProxy0) ? &a
+                                                                               : nullptr;
+        if (held) {
+            // Every shape of the held side must have found its overlap: a compound body
+            // has one manifold per child it tested (none for a child that was outside).
+            const btCollisionShape* shape = held->getCollisionShape();
+            const int shapes =
+                shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
             static thread_local btManifoldArray manifolds;
             manifolds.resize(0);
             pair.m_algorithm->getAllContactManifolds(manifolds);
-            bool held = manifolds.size() > 0;
-            for (int i = 0; held && i < manifolds.size(); ++i) {
+            bool inside = manifolds.size() == shapes;
+            for (int i = 0; inside && i < manifolds.size(); ++i) {
                 const btPersistentManifold& manifold = *manifolds[i];
-                held = manifold.getNumContacts() > 0;
-                for (int p = 0; held && p < manifold.getNumContacts(); ++p)
-                    held = manifold.getContactPoint(p).getDistance() <= 0.0f;
+                inside = manifold.getNumContacts() > 0;
+                for (int p = 0; inside && p < manifold.getNumContacts(); ++p)
+                    inside = manifold.getContactPoint(p).getDistance() <= 0.0f;
             }
-            if (held) return;
+            if (inside) return;
         }
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);

@@ -263,10 +263,6 @@ private:
     void ApplyRestSettings(Rigidbody& body);
     static constexpr float kJointedRollingFriction = 0.1f;
     void PlaceFollowers(Rigidbody& body);
-    // The broadphase box of a moved object: now, or, while the step is being prepared, by
-    // the step itself when the object is awake (Bullet updates every awake object's box
-    // before it looks for pairs, so doing it here too would pay twice).
-    void UpdateAabb(btCollisionObject& object);
     void WakeJointed(btRigidBody& body);
     void PurgeDestroyed();
     void EnsureDepthOrder();
@@ -341,7 +337,6 @@ private:
     std::vector<Collider*> _doomedColliders;
     std::vector<Joint*> _doomedJoints;
     uint32_t _visitStamp = 0;
-    bool _aabbsInStep = false;
     uint32_t _solvingStep = 0;
     uint32_t _layerRevision = 0;
     bool _layersSeen = false;
@@ -450,10 +445,6 @@ protected:
 private:
     PhysicsScene& _scene;
 };
-
-inline void PhysicsScene::UpdateAabb(btCollisionObject& object) {
-    if (!(_aabbsInStep && object.isActive())) _dynamics->updateSingleAabb(&object);
-}
 
 // Which broadphase pairs may ever touch: the layer matrix, the trigger and body rules.
 class SceneFilter : public btOverlapFilterCallback {

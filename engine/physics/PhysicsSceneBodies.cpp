@@ -411,8 +411,8 @@ void PhysicsScene::UpdateBodyChildren(PhysicsObject& object) {
     ApplyMassProps(body);
     rb->setWorldTransform(pose * object.massFrame);
     rb->setInterpolationWorldTransform(interpolationPose * object.massFrame);
+    _dynamics->updateSingleAabb(rb);
     if (!body._isKinematic) rb->activate(true);
-    UpdateAabb(*rb);
 }
 
 } // namespace engine

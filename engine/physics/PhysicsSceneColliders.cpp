@@ -305,7 +305,7 @@ void PhysicsScene::PlaceFollowers(Rigidbody& body) {
         object->setWorldTransform(world);
         object->setInterpolationWorldTransform(world);
         object->forceActivationState(state);
-        UpdateAabb(*object);
+        _dynamics->updateSingleAabb(object);
     }
 }
 

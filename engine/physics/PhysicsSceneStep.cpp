@@ -58,9 +58,7 @@ void PhysicsScene::FilterMixedManifolds() {
 void PhysicsScene::PreStep(float dt) {
     PurgeDestroyed();
     Flush();
-    _aabbsInStep = true;
     SyncPoses();
-    _aabbsInStep = false;
     Flush();
     UpdateLayers();
     UpdateJoints(dt);
@@ -74,7 +72,6 @@ void PhysicsScene::PreStep(float dt) {
         PrepareBody(*body, dt);
     };
     _visit.clear();
-    _aabbsInStep = true;
     for (Rigidbody* body : _solved)
         prepare(body);
     for (Rigidbody* body : _solvedBefore)
@@ -83,7 +80,6 @@ void PhysicsScene::PreStep(float dt) {
         prepare(body);
     for (Rigidbody* body : _kinematic)
         prepare(body);
-    _aabbsInStep = false;
     for (Rigidbody* body : _touched)
         body->_touched = false;
     _touched.clear();
@@ -105,7 +101,7 @@ void PhysicsScene::PrepareBody(Rigidbody& body, float dt) {
             body._prevPosition = body._currPosition = position;
             body._prevRotation = body._currRotation = rotation;
         }
-        UpdateAabb(*rb);
+        _dynamics->updateSingleAabb(rb);
         PlaceFollowers(body);
         if (body._isKinematic) WakeJointed(*rb);
         body._hasMovePosition = body._hasMoveRotation = false;

@@ -89,7 +89,7 @@ void PhysicsScene::SyncBody(Rigidbody& body) {
             body._prevRotation = body._currRotation = rotation;
         }
         body._seenVersion = version;
-        UpdateAabb(*rb);
+        _dynamics->updateSingleAabb(rb);
         if (body._isKinematic) WakeJointed(*rb);
     }
     bool childrenMoved = false;

@@ -70,5 +70,32 @@ TEST_F(TriggerVolume, ABallDeepInsideStaysEveryStepAndExitsOnceWhereverItLeaves)
     }
 }
 
+// A body of two colliders, one of which leaves through a face and comes back deep inside:
+// the one that came back enters again though the other never left.
+TEST_F(TriggerVolume, EachColliderOfABodyThatComesBackInsideEntersAgain) {
+    ContactRecorder& volume = Volume();
+    GameObject& root = Object("Body", Vector3(0, 30, 0));
+    for (float x : {0.0f, 1.0f}) {
+        GameObject& part = Object(x == 0 ? "Near" : "Far", Vector3::zero, &root.transform());
+        part.transform().SetLocalPosition(Vector3(x, 0, 0));
+        part.AddComponent<BoxCollider>().SetSize(Vector3(0.4f, 0.4f, 0.4f));
+    }
+    root.AddComponent<Rigidbody>().SetKinematic(true);
+    world.FixedSteps(1);
+    root.transform().SetPosition(Vector3::zero);
+    world.FixedSteps(2);
+    EXPECT_EQ(volume.Count("TriggerEnter"), 2);
+    root.transform().SetPosition(InBox(kHalf - 0.5f, 0));
+    root.transform().SetRotation(turn);
+    world.FixedSteps(2);
+    EXPECT_EQ(volume.Count("TriggerExit", "Far"), 1);
+    EXPECT_EQ(volume.Count("TriggerExit", "Near"), 0);
+    root.transform().SetPosition(Vector3::zero);
+    world.FixedSteps(2);
+    EXPECT_EQ(volume.Count("TriggerEnter", "Far"), 2);
+    EXPECT_EQ(volume.Count("TriggerEnter", "Near"), 1);
+    EXPECT_EQ(volume.Count("TriggerExit"), 1);
+}
+
 } // namespace
 } // namespace engine::testing
