@@ -43,12 +43,28 @@ void CameraTargetFade::Refresh() {
 void CameraTargetFade::Apply(float fade) {
     _fade = fade;
     Transform* root = renderersRoot.get();
-    if (!root) return;
-    // Looked up each time: skins and weapons come and go under the root.
-    std::vector<Renderer*> renderers;
-    root->gameObject().GetComponentsInChildren<Renderer>(renderers, true);
-    for (Renderer* renderer : renderers)
-        renderer->SetFade(fade);
+    if (!root) {
+        _renderers.clear();
+        _gatheredRoot = nullptr;
+        return;
+    }
+    // Skins and weapons come and go under the root: gathered again whenever a component
+    // or a transform's parent changed anywhere.
+    if (root != _gatheredRoot || _componentEpoch != GameObject::componentEpoch() ||
+        _hierarchyEpoch != Transform::hierarchyEpoch()) {
+        std::vector<Renderer*> renderers;
+        root->gameObject().GetComponentsInChildren<Renderer>(renderers, true);
+        _renderers.assign(renderers.begin(), renderers.end());
+        _gatheredRoot = root;
+        _componentEpoch = GameObject::componentEpoch();
+        _hierarchyEpoch = Transform::hierarchyEpoch();
+        _applied = -1;
+    }
+    if (fade == _applied) return;
+    _applied = fade;
+    for (const Ref<Renderer>& renderer : _renderers) {
+        if (Renderer* r = renderer.get()) r->SetFade(fade);
+    }
 }
 
 } // namespace engine

@@ -5,9 +5,13 @@
 #include "engine/core/Object.h"
 #include "engine/core/Vector.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace engine {
 
 class CameraBrain;
+class Renderer;
 class Transform;
 
 // On the real camera (beside its CameraBrain): fades a body's renderers out as the camera
@@ -41,6 +45,13 @@ private:
     Ref<CameraBrain> _brain;
     Connection _moved;
     float _fade = 1;
+    // The renderers under the root as of the component and hierarchy epochs they were
+    // gathered at, and the fade they were given: the camera moves every frame, the set
+    // of renderers and the fade seldom change.
+    std::vector<Ref<Renderer>> _renderers;
+    Transform* _gatheredRoot = nullptr;
+    uint64_t _componentEpoch = 0, _hierarchyEpoch = 0;
+    float _applied = -1;
 };
 
 } // namespace engine

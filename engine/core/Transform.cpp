@@ -241,6 +241,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Scene* scene = object.scene();
 
     RemoveFromParentList();
+    ++s_hierarchyEpoch;
     if (parent) {
         _parent = parent;
         parent->_children.push_back(this);

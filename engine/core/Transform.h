@@ -113,6 +113,9 @@ public:
     // Grows whenever this node's world pose may have changed (own or an ancestor's
     // change). The physics layer uses it to tell a teleport from its own writes.
     uint32_t changeVersion() const { return _version; }
+    // Grows whenever any transform of any world moves to another parent: for lists of
+    // what lies under a node, kept while nothing moved between nodes.
+    static uint64_t hierarchyEpoch() { return s_hierarchyEpoch; }
 
     // Watches (a watch follows one transform at a time; adding it here takes it off the
     // one it followed).
@@ -136,6 +139,7 @@ private:
     Vector3 _localScale = Vector3::one;
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
+    static inline uint64_t s_hierarchyEpoch = 1;
 
     mutable bool _dirty = true;
     mutable Vector3 _worldPosition;

@@ -77,6 +77,63 @@ float MaxAbs(const Vector3& s) {
     return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
 }
 
+// Whether `trigger` is a trigger box that wholly holds the other object's broadphase box
+// (which is current by the time pairs are tested, and a little larger than the object).
+bool HeldByTriggerBox(const btCollisionObject& trigger, const btBroadphaseProxy& other) {
+    auto* entry = static_cast<const PhysicsObject*>(trigger.getUserPointer());
+    if (!entry || !entry->trigger) return false;
+    const btCollisionShape* shape = trigger.getCollisionShape();
+    if (!shape || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btTransform& pose = trigger.getWorldTransform();
+    const btVector3 centre = (other.m_aabbMin + other.m_aabbMax) * 0.5f;
+    const btVector3 extents = (other.m_aabbMax - other.m_aabbMin) * 0.5f;
+    const btMatrix3x3& basis = pose.getBasis();
+    const btVector3 local = (centre - pose.getOrigin()) * basis; // into the box's frame
+    constexpr float kSlack = 0.01f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const btVector3 column = basis.getColumn(axis);
+        const float reach = std::fabs(column.x()) * extents.x() + std::fabs(column.y()) * extents.y() +
+                            std::fabs(column.z()) * extents.z();
+        if (std::fabs(local[axis]) + reach > half[axis] - kSlack) return false;
+    }
+    return true;
+}
+
+// A trigger box that wholly holds the other object keeps the overlap it found when the
+// object came in: testing a small object deep inside a large volume (the play area around
+// the level) would only find the same overlap again, every step. Near its faces, or while
+// the pair has found no overlap yet, the pair is tested as any other.
+void TriggerAwareNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                              const btDispatcherInfo& info) {
+    if (pair.m_algorithm) {
+        const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        const btCollisionObject* held = HeldByTriggerBox(a, *pair.m_pProxy1)   ? &b
+                                        : HeldByTriggerBox(b, *pair.m_pProxy0) ? &a
+                                                                               : nullptr;
+        if (held) {
+            // Every shape of the held side must have found its overlap: a compound body
+            // has one manifold per child it tested (none for a child that was outside).
+            const btCollisionShape* shape = held->getCollisionShape();
+            const int shapes =
+                shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
+            static thread_local btManifoldArray manifolds;
+            manifolds.resize(0);
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            bool inside = manifolds.size() == shapes;
+            for (int i = 0; inside && i < manifolds.size(); ++i) {
+                const btPersistentManifold& manifold = *manifolds[i];
+                inside = manifold.getNumContacts() > 0;
+                for (int p = 0; inside && p < manifold.getNumContacts(); ++p)
+                    inside = manifold.getContactPoint(p).getDistance() <= 0.0f;
+            }
+            if (inside) return;
+        }
+    }
+    SkipSeparatedPairs(pair, dispatcher, info);
+}
+
 } // namespace
 
 bool PhysicsObject::isDynamicBody() const {
@@ -93,7 +150,8 @@ PhysicsScene::PhysicsScene(World& world) : _world(world) {
     // so fast bodies stop at the surface instead of sinking in first.
     _dispatcher->setDispatcherFlags(_dispatcher->getDispatcherFlags() &
                                     ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
-    _dispatcher->setNearCallback(&SkipSeparatedPairs);
+    // Triggers' held objects first, then pairs whose bounds are apart: both skip the narrowphase.
+    _dispatcher->setNearCallback(&TriggerAwareNearCallback);
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _dynamics = std::make_unique<SceneDynamicsWorld>(*this, _dispatcher.get(), _broadphase.get(),

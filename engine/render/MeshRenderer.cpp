@@ -5,13 +5,28 @@
 
 namespace engine {
 
+namespace {
+bool Same(const Bounds& a, const Bounds& b) {
+    return a.center.x == b.center.x && a.center.y == b.center.y && a.center.z == b.center.z &&
+           a.extents.x == b.extents.x && a.extents.y == b.extents.y && a.extents.z == b.extents.z;
+}
+} // namespace
+
 MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, MaterialPtr material) : _mesh(std::move(mesh)) {
     if (material) SetSharedMaterial(std::move(material));
 }
 
 Bounds MeshRenderer::bounds() const {
     if (!_mesh) return Bounds(transform().position(), Vector3::zero);
-    return TransformBounds(_mesh->bounds(), transform().localToWorldMatrix());
+    const Transform& t = transform();
+    const Bounds& local = _mesh->bounds();
+    if (_boundsMesh == _mesh.get() && _boundsVersion == t.changeVersion() && Same(_boundsFrom, local))
+        return _worldBounds;
+    _worldBounds = TransformBounds(local, t.localToWorldMatrix());
+    _boundsFrom = local;
+    _boundsMesh = _mesh.get();
+    _boundsVersion = t.changeVersion();
+    return _worldBounds;
 }
 
 GameObject& CreatePrimitive(PrimitiveType type, std::string_view name, Transform* parent,

@@ -25,6 +25,12 @@ public:
 
 private:
     std::shared_ptr<Mesh> _mesh;
+    // The world box as of the transform version and local box it was worked out for:
+    // most renderers stand still, and cameras and shadows ask every frame.
+    mutable Bounds _worldBounds;
+    mutable Bounds _boundsFrom;
+    mutable const Mesh* _boundsMesh = nullptr;
+    mutable uint32_t _boundsVersion = 0;
 };
 
 // A new object with a MeshRenderer drawing the shared primitive mesh (no collider:

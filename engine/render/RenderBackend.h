@@ -86,6 +86,7 @@ struct DrawItem {
     int slot = 0;
     Material* material = nullptr;
     float distance = 0; // from the camera, for sorting
+    int queue = 0;      // the material's render queue, for sorting
 };
 
 struct CameraView {

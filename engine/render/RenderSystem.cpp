@@ -80,11 +80,13 @@ bool HasSomethingToDraw(Renderer& renderer) {
 
 } // namespace
 
+namespace {
+// Render stamps grow across all worlds, so a renderer's stamp names one frame of one world.
+uint64_t gRenderStamp = 0;
+} // namespace
+
 bool RenderStats::Drew(const Renderer* renderer) const {
-    for (const auto& r : drawn) {
-        if (r.get() == renderer) return true;
-    }
-    return false;
+    return renderer && stamp != 0 && renderer->_drawnStamp == stamp && !renderer->IsDestroyed();
 }
 
 RenderSystem::RenderSystem(World& world) : _world(world), _backend(std::make_unique<NullRenderer>()) {}
@@ -191,6 +193,13 @@ void RenderSystem::SimulateEffects() {
 }
 
 void RenderSystem::BuildFrame(FrameData& frame) {
+    // Last frame's views give their lists' memory to this frame's.
+    for (CameraView& old : frame.views) {
+        old.opaque.clear();
+        old.transparent.clear();
+        old.target.reset();
+        _spareViews.push_back(std::move(old));
+    }
     frame.views.clear();
     frame.outlines.clear();
     frame.renderScale = _renderScale;
@@ -219,9 +228,15 @@ void RenderSystem::BuildFrame(FrameData& frame) {
         lighting.intensity = light->intensity;
     }
 
-    std::vector<Camera*> cameras;
+    std::vector<Camera*>& cameras = _sortedCameras;
+    cameras.clear();
     for (Camera* camera : _cameras) {
         if (!camera->IsDestroyed()) cameras.push_back(camera);
+    }
+    // Every view and the shadow look at the same boxes: each is worked out once a frame.
+    _frameBounds.resize(_renderers.size());
+    for (size_t i = 0; i < _renderers.size(); ++i) {
+        if (!_renderers[i]->IsDestroyed()) _frameBounds[i] = _renderers[i]->bounds();
     }
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) {
         bool ta = a->targetTexture() != nullptr, tb = b->targetTexture() != nullptr;
@@ -232,6 +247,10 @@ void RenderSystem::BuildFrame(FrameData& frame) {
 
     for (Camera* camera : cameras) {
         CameraView view;
+        if (!_spareViews.empty()) {
+            view = std::move(_spareViews.back());
+            _spareViews.pop_back();
+        }
         view.camera = camera;
         view.view = camera->worldToCameraMatrix();
         view.projection = camera->projectionMatrix();
@@ -245,12 +264,13 @@ void RenderSystem::BuildFrame(FrameData& frame) {
         if (view.pixelRect.width < 1 || view.pixelRect.height < 1) continue;
         Frustum frustum(view.projection * view.view);
         const int mask = camera->cullingMask();
-        for (Renderer* renderer : _renderers) {
+        for (size_t i = 0; i < _renderers.size(); ++i) {
+            Renderer* renderer = _renderers[i];
             if (renderer->IsDestroyed()) continue;
             int layer = renderer->gameObject().layer();
             if (!(mask & (1 << layer))) continue;
             if (!HasSomethingToDraw(*renderer)) continue;
-            Bounds box = renderer->bounds();
+            const Bounds& box = _frameBounds[i];
             if (!frustum.Intersects(box)) continue;
             float distance = Vector3::Distance(view.position, box.center);
             size_t slots = std::max<size_t>(1, renderer->sharedMaterials().size());
@@ -259,20 +279,18 @@ void RenderSystem::BuildFrame(FrameData& frame) {
                     slot < renderer->sharedMaterials().size() && renderer->sharedMaterials()[slot]
                         ? renderer->sharedMaterials()[slot].get()
                         : Material::Default().get();
-                DrawItem item{renderer, static_cast<int>(slot), material, distance};
+                DrawItem item{renderer, static_cast<int>(slot), material, distance, material->renderQueue()};
                 bool transparent = material->isTransparent() || renderer->kind() == RendererKind::Decal;
                 (transparent ? view.transparent : view.opaque).push_back(item);
             }
         }
         std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material->renderQueue() != b.material->renderQueue())
-                return a.material->renderQueue() < b.material->renderQueue();
+            if (a.queue != b.queue) return a.queue < b.queue;
             return a.distance < b.distance;
         });
         std::stable_sort(view.transparent.begin(), view.transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) {
-                             if (a.material->renderQueue() != b.material->renderQueue())
-                                 return a.material->renderQueue() < b.material->renderQueue();
+                             if (a.queue != b.queue) return a.queue < b.queue;
                              if (a.renderer->sortingOrder() != b.renderer->sortingOrder())
                                  return a.renderer->sortingOrder() < b.renderer->sortingOrder();
                              // Decals lie on surfaces: draw them before the free-floating see-through things.
@@ -350,11 +368,14 @@ void RenderSystem::BuildShadow(FrameData& frame) {
     // kept map; bodies that only pause for a moment stay with the ones drawn every frame.
     constexpr int kStillFrames = 8;
     ++_shadowFrame;
-    std::vector<Renderer*> moving;
-    std::vector<uint64_t> stillIds;
+    std::vector<Renderer*>& moving = _moving;
+    std::vector<uint64_t>& stillIds = _stillIds;
+    moving.clear();
+    stillIds.clear();
     Frustum volume(shadow.viewProjection);
     const int mask = camera.cullingMask();
-    for (Renderer* renderer : _renderers) {
+    for (size_t i = 0; i < _renderers.size(); ++i) {
+        Renderer* renderer = _renderers[i];
         if (renderer->IsDestroyed() || renderer->shadowCastingMode() == ShadowCastingMode::Off) continue;
         if (renderer->kind() != RendererKind::Mesh && renderer->kind() != RendererKind::SkinnedMesh) continue;
         if (!(mask & (1 << renderer->gameObject().layer()))) continue;
@@ -362,25 +383,25 @@ void RenderSystem::BuildShadow(FrameData& frame) {
         Material* material =
             !materials.empty() && materials[0] ? materials[0].get() : Material::Default().get();
         if (material->isTransparent() || material->shader() == ShaderKind::Unlit) continue;
-        if (!volume.Intersects(renderer->bounds())) continue;
+        if (!volume.Intersects(_frameBounds[i])) continue;
         bool still = false;
         if (renderer->kind() == RendererKind::Mesh) {
             const bool doubleSided = std::any_of(materials.begin(), materials.end(),
                                                  [](const MaterialPtr& m) { return m && m->doubleSided(); });
             const auto& mesh = static_cast<MeshRenderer*>(renderer)->mesh();
-            ShadowCasterTrack& track = _shadowTracks[renderer->GetInstanceID()];
             const Matrix4x4 model = renderer->transform().localToWorldMatrix();
             const uint64_t meshId = mesh ? mesh->uid() : 0, meshVersion = mesh ? mesh->version() : 0;
-            const bool same = track.seen + 1 == _shadowFrame && track.model == model &&
-                              track.mesh == meshId && track.meshVersion == meshVersion &&
-                              track.doubleSided == doubleSided;
-            track.stillFrames = same ? track.stillFrames + 1 : 0;
-            track.model = model;
-            track.mesh = meshId;
-            track.meshVersion = meshVersion;
-            track.doubleSided = doubleSided;
-            track.seen = _shadowFrame;
-            still = track.stillFrames >= kStillFrames;
+            const bool same = renderer->_shadowSeen != 0 && renderer->_shadowSeen + 1 == _shadowFrame &&
+                              renderer->_shadowModel == model && renderer->_shadowMesh == meshId &&
+                              renderer->_shadowMeshVersion == meshVersion &&
+                              renderer->_shadowDoubleSided == doubleSided;
+            renderer->_shadowStillFrames = same ? renderer->_shadowStillFrames + 1 : 0;
+            renderer->_shadowModel = model;
+            renderer->_shadowMesh = meshId;
+            renderer->_shadowMeshVersion = meshVersion;
+            renderer->_shadowDoubleSided = doubleSided;
+            renderer->_shadowSeen = _shadowFrame;
+            still = renderer->_shadowStillFrames >= kStillFrames;
         }
         if (still) {
             shadow.casters.push_back(renderer);
@@ -389,12 +410,11 @@ void RenderSystem::BuildShadow(FrameData& frame) {
             moving.push_back(renderer);
         }
     }
-    std::erase_if(_shadowTracks, [this](const auto& entry) { return entry.second.seen != _shadowFrame; });
     shadow.staticCount = shadow.casters.size();
     shadow.casters.insert(shadow.casters.end(), moving.begin(), moving.end());
     if (stillIds != _staticCasterIds || !(shadow.viewProjection == _staticViewProjection) ||
         shadow.size != _staticSize) {
-        _staticCasterIds = std::move(stillIds);
+        _staticCasterIds.swap(stillIds);
         _staticViewProjection = shadow.viewProjection;
         _staticSize = shadow.size;
         ++_staticVersion;
@@ -431,11 +451,14 @@ void RenderSystem::OnRender() {
     _stats.views = static_cast<int>(_frame.views.size());
     _stats.drawItems = 0;
     _stats.drawn.clear();
+    _stats.stamp = ++gRenderStamp;
     for (const CameraView& view : _frame.views) {
         _stats.drawItems += static_cast<int>(view.opaque.size() + view.transparent.size());
         for (const auto* list : {&view.opaque, &view.transparent}) {
             for (const DrawItem& item : *list) {
-                if (!_stats.Drew(item.renderer)) _stats.drawn.emplace_back(item.renderer);
+                if (item.renderer->_drawnStamp == _stats.stamp) continue;
+                item.renderer->_drawnStamp = _stats.stamp;
+                _stats.drawn.emplace_back(item.renderer);
             }
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -52,6 +53,7 @@ struct RenderStats {
     int views = 0;
     int drawItems = 0;
     std::vector<Ref<Renderer>> drawn; // every renderer some camera drew last frame
+    uint64_t stamp = 0;               // the frame's render stamp (renderers drawn carry it)
     bool Drew(const Renderer* renderer) const;
 };
 
@@ -150,16 +152,14 @@ private:
     uint64_t _cameraSequence = 0;
     FrameData _frame;
     RenderStats _stats;
-    // What each shadow caster looked like last frame, so still ones can be drawn once.
-    struct ShadowCasterTrack {
-        Matrix4x4 model;
-        uint64_t mesh = 0, meshVersion = 0;
-        bool doubleSided = false;
-        int stillFrames = 0;
-        uint64_t seen = 0; // the shadow frame it was last a caster in
-    };
-    std::unordered_map<uint64_t, ShadowCasterTrack> _shadowTracks; // by renderer instance id
-    std::vector<uint64_t> _staticCasterIds;                        // in the map now, in order
+    // What each shadow caster looked like last frame is kept on the renderer.
+    std::vector<uint64_t> _staticCasterIds; // in the map now, in order
+    std::vector<uint64_t> _stillIds;
+    std::vector<Renderer*> _moving;
+    std::vector<Camera*> _sortedCameras;
+    std::vector<CameraView> _spareViews;
+    // Each renderer's world box for the frame being built, by its place in _renderers.
+    std::vector<Bounds> _frameBounds;
     Matrix4x4 _staticViewProjection;
     int _staticSize = 0;
     uint64_t _shadowFrame = 0, _staticVersion = 0;

@@ -72,6 +72,7 @@ protected:
 
 private:
     friend class RenderSystem;
+    friend struct RenderStats;
     std::vector<MaterialPtr> _materials;
     std::vector<bool> _own;
     ShadowCastingMode _castShadows = ShadowCastingMode::On;
@@ -79,6 +80,15 @@ private:
     float _fade = 1.0f;
     int _sortingOrder = 0;
     bool _registered = false;
+    // The render stamp of the last frame a camera drew it in (0: never).
+    uint64_t _drawnStamp = 0;
+    // Whether it was a shadow caster the last shadow frame, and how it looked then, so
+    // still ones can be drawn once.
+    uint64_t _shadowSeen = 0;
+    Matrix4x4 _shadowModel;
+    uint64_t _shadowMesh = 0, _shadowMeshVersion = 0;
+    int _shadowStillFrames = 0;
+    bool _shadowDoubleSided = false;
 };
 
 // World-space box of a local box under a matrix.
