@@ -351,7 +351,9 @@ void Outcome(Buffers& b, const Blast& blast) {
                     if (auto* brain = dynamic_cast<BotBehaviour*>(alive.get())) brain->Explode(blast.center);
                 }
             }
-            if (IsAlive(health)) health->ApplyDamage(damage);
+            // A bot broken up has gone back to the pool: killed there, it would start its
+            // ragdoll in the pool and leave its skeleton lying in the level.
+            if (IsAlive(health) && health->gameObject().activeInHierarchy()) health->ApplyDamage(damage);
             break;
         }
         }

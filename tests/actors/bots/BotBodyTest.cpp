@@ -5,6 +5,7 @@
 #include "actors/bots/BotRagdollPart.h"
 #include "actors/bots/BotTreyPart.h"
 #include "content/Humanoid.h"
+#include "health/ExplosionService.h"
 #include "tests/actors/bots/BotFixture.h"
 
 namespace Korvane::Bots::testing {
@@ -164,6 +165,30 @@ TEST_F(BotBody, ABreakUpLeavesTheCapAndGoesBackToThePoolOnceAndTheReusedBotIsWho
         EXPECT_TRUE(trey->IsHome()) << "hidden under the bot for its next break-up";
     }
     EXPECT_EQ(BotLimiter::CurrentBotsCount.get(), 2);
+}
+
+// A blast that breaks a bot up sends it to the pool before its damage lands: the bot in the
+// pool is not killed there, so its skeleton does not fall out into the level.
+TEST_F(BotBody, ABotBrokenUpByAForceBlastIsNotKilledInThePool) {
+    const Template& grey = *Template::Find(content::kBotGrey);
+    bool brokeUp = false;
+    for (int attempt = 0; attempt < 30 && !brokeUp; ++attempt) {
+        BotBehaviour& bot = Standing(Vector3(0, 0, 10));
+        ExplosionService::ExplodeInPostiton(bot.transform().position() + Vector3(0, 1, -1), 4, ~0, 5, 100000,
+                                            ForceMode::VelocityChange);
+        if (bot.gameObject().activeSelf()) {
+            bot.Despawn();
+            world.Seconds(6);
+            continue;
+        }
+        brokeUp = true;
+        EXPECT_EQ(Pool::InactiveCount(grey) > 0, true);
+        EXPECT_FALSE(bot._ragdoll->IsActive) << "no ragdoll started in the pool";
+        Rigidbody* hips = bot._ragdoll->Hips();
+        ASSERT_NE(hips, nullptr);
+        EXPECT_FALSE(hips->gameObject().activeInHierarchy()) << "the skeleton went with the bot";
+    }
+    EXPECT_TRUE(brokeUp) << "no blast broke the bot up";
 }
 
 TEST_F(BotBody, TheKnockOverVolumeRagdollsABotWhoseBoneEntersIt) {
