@@ -1069,6 +1069,9 @@ TEST_F(Soak, TheGameSceneHoldsItsInvariantsUnderALongScriptedSession) {
     while (Now() - start < seconds && !broken) {
         warmedUp = turn >= std::size(actions);
         const Action& next = turn < std::size(actions) ? actions[turn++] : actions[pick(rng)];
+        // A review prompt that opened after the delivery stopped waiting for it is answered
+        // first, as a player would before doing anything else.
+        if (GameObject::Find("ReviewPrompt")) AnswerReviewPrompt();
         action = next.name;
         ++counts[action];
         (this->*next.run)();
