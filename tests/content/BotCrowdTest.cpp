@@ -9,6 +9,7 @@
 #include "actors/bots/BotRagdollController.h"
 #include "content/Bots.h"
 #include "content/Layers.h"
+#include "content/Traps.h"
 #include "engine/physics/Collider.h"
 #include "engine/pool/Pool.h"
 #include "health/ExplosionService.h"
@@ -53,8 +54,17 @@ TEST(BotCrowd, BotsRoamAreKnockedOverGetUpDieAndComeBackThroughThePool) {
         EXPECT_NEAR(bots[i]->transform().position().y, 0, 0.1f) << "hovering on the ground";
     }
 
+    // The bots roam the arena among its traps; the two knocked over here are those farthest
+    // from the trampoline, which would keep a body lying on it bouncing.
+    std::vector<BotBehaviour*> byDistance = bots;
+    std::sort(byDistance.begin(), byDistance.end(), [](BotBehaviour* a, BotBehaviour* b) {
+        const Vector3 pad = content::TrapsLayout::kTrampoline;
+        return Vector3::Distance(a->transform().position(), pad) >
+               Vector3::Distance(b->transform().position(), pad);
+    });
+
     // A crate thrown into a bot knocks it over; it gets up and walks on.
-    BotBehaviour& struck = *bots[0];
+    BotBehaviour& struck = *byDistance[0];
     GameObject& crate = g.world.Create("ThrownCrate");
     crate.SetLayer(content::kPropLayer);
     // Dropped from above, so no wall the bot walked up to stands in the way.
@@ -73,7 +83,7 @@ TEST(BotCrowd, BotsRoamAreKnockedOverGetUpDieAndComeBackThroughThePool) {
     EXPECT_FALSE(struck.BotHealth()->IsDead);
 
     // A light blast knocks a bot over without killing it.
-    BotBehaviour& shaken = *bots[1];
+    BotBehaviour& shaken = *byDistance[1];
     ExplosionService::ExplodeInPostiton(shaken.transform().position() + Vector3(0, 0.5f, 0), 2, BotMask(), 4,
                                         10, ForceMode::VelocityChange);
     EXPECT_TRUE(shaken._ragdoll->IsActive);
