@@ -17,11 +17,18 @@ endfunction()
 
 # korvane_link_character_rescan(<target>)
 # The locomotion objects name the leg implants' types (the hover reads the worn implant's
-# numbers), which the equipment library after them on a link line defines; without
-# optimisation a program that pulls both in must scan the two again. Every program that may
+# numbers), which the equipment library after them on a link line defines, and the body
+# animation's objects name the character controller's type, which the player library defines
+# (the sanitizer's type checks do; the camera library stands between them); without
+# optimisation a program that pulls them in must scan them again. Every program that may
 # link the character calls this.
 function(korvane_link_character_rescan target)
-  if(TARGET korvane_character_locomotion AND TARGET korvane_character_equipment)
+  if(TARGET korvane_character_locomotion AND TARGET korvane_character_equipment AND
+     TARGET korvane_character_animation AND TARGET korvane_character_camera AND
+     TARGET korvane_character_player)
+    target_link_libraries(${target} PRIVATE
+      "$<LINK_GROUP:RESCAN,korvane_character_locomotion,korvane_character_equipment,korvane_character_animation,korvane_character_camera,korvane_character_player>")
+  elseif(TARGET korvane_character_locomotion AND TARGET korvane_character_equipment)
     target_link_libraries(${target} PRIVATE
       "$<LINK_GROUP:RESCAN,korvane_character_locomotion,korvane_character_equipment>")
   endif()
