@@ -18,6 +18,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/Pool.h"
+#include "engine/render/RenderSystem.h"
 #include "tests/support/InputInjector.h"
 #include "tests/support/TestWorld.h"
 #include "weapons/projectiles/Explosible.h"
@@ -321,6 +322,11 @@ void GameFrameBusy(benchmark::State& state) {
     state.counters["props_live"] = live;
     state.counters["props_awake"] = awake;
     state.counters["explosions_per_s"] = frame ? explosions * 60.0 / frame : 0;
+    RenderSystem& render = world.world().System<RenderSystem>();
+    state.counters["renderers"] = static_cast<double>(render.renderers().size());
+    state.counters["views"] = render.stats().views;
+    state.counters["draws"] = render.stats().drawItems;
+    state.counters["casters"] = static_cast<double>(render.lastFrame().shadow.casters.size());
 }
 BENCHMARK(GameFrameBusy)
     ->Args({content::BotLayout::kMaxBots, 100})

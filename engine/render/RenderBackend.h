@@ -85,8 +85,9 @@ struct DrawItem {
     Renderer* renderer = nullptr;
     int slot = 0;
     Material* material = nullptr;
-    float distance = 0; // from the camera, for sorting
-    int queue = 0;      // the material's render queue, for sorting
+    float distance = 0;    // from the camera, for sorting
+    int queue = 0;         // the material's render queue, for sorting
+    uint32_t sequence = 0; // the order the view found it in: ties in sorting keep it
 };
 
 struct CameraView {
@@ -123,6 +124,9 @@ public:
     virtual ~IRenderBackend() = default;
     virtual const char* name() const = 0;
     virtual bool hasWindow() const = 0;
+    // Whether Render reads the views' draw order and the shadow map's casters; a backend
+    // that draws nothing leaves them to be worked out when lastFrame() is read.
+    virtual bool drawsFrame() const { return true; }
     // Draws the frame and paints the overlays (system.PaintOverlays).
     virtual void Render(const FrameData& frame, RenderSystem& system) = 0;
     // Shows what Render drew (after screenshots have read it).

@@ -193,6 +193,38 @@ void RenderSystem::SimulateEffects() {
 }
 
 void RenderSystem::BuildFrame(FrameData& frame) {
+    BuildViews(frame);
+    FinishFrame(frame);
+}
+
+// Every view and the shadow look at the same boxes, and ask the same of each renderer
+// (alive, on which layer): each is worked out once a frame.
+void RenderSystem::MeasureRenderers() {
+    _frameBounds.resize(_renderers.size());
+    _frameLayerBits.resize(_renderers.size());
+    for (size_t i = 0; i < _renderers.size(); ++i) {
+        Renderer* renderer = _renderers[i];
+        if (renderer->IsDestroyed()) {
+            _frameLayerBits[i] = 0;
+            continue;
+        }
+        _frameBounds[i] = renderer->bounds();
+        _frameLayerBits[i] = 1u << (renderer->gameObject().layer() & 31);
+    }
+}
+
+const FrameData& RenderSystem::lastFrame() {
+    _frameRead = true;
+    if (!_frameFinished) {
+        // Renderers may have come or gone since the frame: the shadow map reads them now.
+        MeasureRenderers();
+        FinishFrame(_frame);
+        _frameFinished = true;
+    }
+    return _frame;
+}
+
+void RenderSystem::BuildViews(FrameData& frame) {
     // Last frame's views give their lists' memory to this frame's.
     for (CameraView& old : frame.views) {
         old.opaque.clear();
@@ -233,11 +265,7 @@ void RenderSystem::BuildFrame(FrameData& frame) {
     for (Camera* camera : _cameras) {
         if (!camera->IsDestroyed()) cameras.push_back(camera);
     }
-    // Every view and the shadow look at the same boxes: each is worked out once a frame.
-    _frameBounds.resize(_renderers.size());
-    for (size_t i = 0; i < _renderers.size(); ++i) {
-        if (!_renderers[i]->IsDestroyed()) _frameBounds[i] = _renderers[i]->bounds();
-    }
+    MeasureRenderers();
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) {
         bool ta = a->targetTexture() != nullptr, tb = b->targetTexture() != nullptr;
         if (ta != tb) return ta;
@@ -263,12 +291,11 @@ void RenderSystem::BuildFrame(FrameData& frame) {
             camera->clearFlags() == CameraClearFlags::Skybox ? _settings.skyColor : camera->backgroundColor();
         if (view.pixelRect.width < 1 || view.pixelRect.height < 1) continue;
         Frustum frustum(view.projection * view.view);
-        const int mask = camera->cullingMask();
+        const auto mask = static_cast<uint32_t>(camera->cullingMask());
         for (size_t i = 0; i < _renderers.size(); ++i) {
+            // Destroyed renderers have no layer bits.
+            if (!(mask & _frameLayerBits[i])) continue;
             Renderer* renderer = _renderers[i];
-            if (renderer->IsDestroyed()) continue;
-            int layer = renderer->gameObject().layer();
-            if (!(mask & (1 << layer))) continue;
             if (!HasSomethingToDraw(*renderer)) continue;
             const Bounds& box = _frameBounds[i];
             if (!frustum.Intersects(box)) continue;
@@ -279,30 +306,45 @@ void RenderSystem::BuildFrame(FrameData& frame) {
                     slot < renderer->sharedMaterials().size() && renderer->sharedMaterials()[slot]
                         ? renderer->sharedMaterials()[slot].get()
                         : Material::Default().get();
-                DrawItem item{renderer, static_cast<int>(slot), material, distance, material->renderQueue()};
+                DrawItem item{renderer,
+                              static_cast<int>(slot),
+                              material,
+                              distance,
+                              material->renderQueue(),
+                              static_cast<uint32_t>(view.opaque.size() + view.transparent.size())};
                 bool transparent = material->isTransparent() || renderer->kind() == RendererKind::Decal;
                 (transparent ? view.transparent : view.opaque).push_back(item);
             }
         }
-        std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.queue != b.queue) return a.queue < b.queue;
-            return a.distance < b.distance;
-        });
-        std::stable_sort(view.transparent.begin(), view.transparent.end(),
-                         [](const DrawItem& a, const DrawItem& b) {
-                             if (a.queue != b.queue) return a.queue < b.queue;
-                             if (a.renderer->sortingOrder() != b.renderer->sortingOrder())
-                                 return a.renderer->sortingOrder() < b.renderer->sortingOrder();
-                             // Decals lie on surfaces: draw them before the free-floating see-through things.
-                             bool da = a.renderer->kind() == RendererKind::Decal,
-                                  db = b.renderer->kind() == RendererKind::Decal;
-                             if (da != db) return da;
-                             return a.distance > b.distance;
-                         });
         frame.views.push_back(std::move(view));
     }
     for (OutlineHighlight* outline : _outlines) {
         if (!outline->IsDestroyed()) frame.outlines.push_back(outline);
+    }
+}
+
+void RenderSystem::FinishFrame(FrameData& frame) {
+    for (CameraView& view : frame.views) {
+        // Ties keep the order the renderers were found in (the items' sequence breaks them):
+        // the order of a stable sort without its buffer.
+        std::sort(view.opaque.begin(), view.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.queue != b.queue) return a.queue < b.queue;
+            if (a.distance < b.distance) return true;
+            if (b.distance < a.distance) return false;
+            return a.sequence < b.sequence;
+        });
+        std::sort(view.transparent.begin(), view.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.queue != b.queue) return a.queue < b.queue;
+            if (a.renderer->sortingOrder() != b.renderer->sortingOrder())
+                return a.renderer->sortingOrder() < b.renderer->sortingOrder();
+            // Decals lie on surfaces: draw them before the free-floating see-through things.
+            bool da = a.renderer->kind() == RendererKind::Decal,
+                 db = b.renderer->kind() == RendererKind::Decal;
+            if (da != db) return da;
+            if (a.distance > b.distance) return true;
+            if (b.distance > a.distance) return false;
+            return a.sequence < b.sequence;
+        });
     }
     BuildShadow(frame);
 }
@@ -373,12 +415,12 @@ void RenderSystem::BuildShadow(FrameData& frame) {
     moving.clear();
     stillIds.clear();
     Frustum volume(shadow.viewProjection);
-    const int mask = camera.cullingMask();
+    const auto mask = static_cast<uint32_t>(camera.cullingMask());
     for (size_t i = 0; i < _renderers.size(); ++i) {
+        if (!(mask & _frameLayerBits[i])) continue;
         Renderer* renderer = _renderers[i];
-        if (renderer->IsDestroyed() || renderer->shadowCastingMode() == ShadowCastingMode::Off) continue;
+        if (renderer->shadowCastingMode() == ShadowCastingMode::Off) continue;
         if (renderer->kind() != RendererKind::Mesh && renderer->kind() != RendererKind::SkinnedMesh) continue;
-        if (!(mask & (1 << renderer->gameObject().layer()))) continue;
         const auto& materials = renderer->sharedMaterials();
         Material* material =
             !materials.empty() && materials[0] ? materials[0].get() : Material::Default().get();
@@ -389,14 +431,19 @@ void RenderSystem::BuildShadow(FrameData& frame) {
             const bool doubleSided = std::any_of(materials.begin(), materials.end(),
                                                  [](const MaterialPtr& m) { return m && m->doubleSided(); });
             const auto& mesh = static_cast<MeshRenderer*>(renderer)->mesh();
-            const Matrix4x4 model = renderer->transform().localToWorldMatrix();
+            // The transform's version tells whether the matrix kept last time still holds.
+            const Transform& t = renderer->transform();
+            const bool kept =
+                renderer->_shadowSeen != 0 && renderer->_shadowTransformVersion == t.changeVersion();
+            const bool sameModel = kept || renderer->_shadowModel == t.localToWorldMatrix();
             const uint64_t meshId = mesh ? mesh->uid() : 0, meshVersion = mesh ? mesh->version() : 0;
             const bool same = renderer->_shadowSeen != 0 && renderer->_shadowSeen + 1 == _shadowFrame &&
-                              renderer->_shadowModel == model && renderer->_shadowMesh == meshId &&
+                              sameModel && renderer->_shadowMesh == meshId &&
                               renderer->_shadowMeshVersion == meshVersion &&
                               renderer->_shadowDoubleSided == doubleSided;
             renderer->_shadowStillFrames = same ? renderer->_shadowStillFrames + 1 : 0;
-            renderer->_shadowModel = model;
+            if (!kept) renderer->_shadowModel = t.localToWorldMatrix();
+            renderer->_shadowTransformVersion = t.changeVersion();
             renderer->_shadowMesh = meshId;
             renderer->_shadowMeshVersion = meshVersion;
             renderer->_shadowDoubleSided = doubleSided;
@@ -446,7 +493,9 @@ bool RenderSystem::SetFeatureEnabled(std::string_view feature, bool enabled) {
 
 void RenderSystem::OnRender() {
     SimulateEffects();
-    BuildFrame(_frame);
+    BuildViews(_frame);
+    _frameFinished = _frameRead || _backend->drawsFrame();
+    if (_frameFinished) FinishFrame(_frame);
     _stats.frames++;
     _stats.views = static_cast<int>(_frame.views.size());
     _stats.drawItems = 0;

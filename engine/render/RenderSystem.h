@@ -112,8 +112,10 @@ public:
     const std::vector<Light*>& lights() const { return _lights; }
     const std::vector<OutlineHighlight*>& outlines() const { return _outlines; }
     const RenderStats& stats() const { return _stats; }
-    // The frame as the backend got it last (pointers valid until objects change).
-    const FrameData& lastFrame() const { return _frame; }
+    // The frame as the backend got it last (pointers valid until objects change). With a
+    // backend that draws nothing, the views' draw order and the shadow map are worked out
+    // here for the last frame, and every frame from then on.
+    const FrameData& lastFrame();
 
     // Steps particle systems and trails by the frame's time (the render step does it
     // each frame; tests may call it by hand).
@@ -133,6 +135,10 @@ public:
 
 private:
     void ProcessScreenshot();
+    // What each camera sees (culling), then its draw order and the shadow map.
+    void BuildViews(FrameData& frame);
+    void MeasureRenderers();
+    void FinishFrame(FrameData& frame);
     void BuildShadow(FrameData& frame);
 
     World& _world;
@@ -151,6 +157,8 @@ private:
     std::vector<IOverlayPainter*> _overlays;
     uint64_t _cameraSequence = 0;
     FrameData _frame;
+    bool _frameFinished = false; // _frame's views are sorted and its shadow built
+    bool _frameRead = false;     // lastFrame() was read: every frame is finished
     RenderStats _stats;
     // What each shadow caster looked like last frame is kept on the renderer.
     std::vector<uint64_t> _staticCasterIds; // in the map now, in order
@@ -160,6 +168,8 @@ private:
     std::vector<CameraView> _spareViews;
     // Each renderer's world box for the frame being built, by its place in _renderers.
     std::vector<Bounds> _frameBounds;
+    // Each renderer's layer as a mask bit for the frame being built (0: destroyed).
+    std::vector<uint32_t> _frameLayerBits;
     Matrix4x4 _staticViewProjection;
     int _staticSize = 0;
     uint64_t _shadowFrame = 0, _staticVersion = 0;

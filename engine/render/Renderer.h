@@ -86,6 +86,7 @@ private:
     // still ones can be drawn once.
     uint64_t _shadowSeen = 0;
     Matrix4x4 _shadowModel;
+    uint32_t _shadowTransformVersion = 0; // the transform's version when _shadowModel was taken
     uint64_t _shadowMesh = 0, _shadowMeshVersion = 0;
     int _shadowStillFrames = 0;
     bool _shadowDoubleSided = false;
