@@ -220,12 +220,14 @@ BENCHMARK(GameFrameTitanSlam)->Unit(benchmark::kMillisecond)->Repetitions(5)->Re
 
 // ---- The game at its busiest -------------------------------------------------------------
 // The game scene as it boots, with the bot crowd filled to its cap, `props` loose crates of
-// the spawn gun's in the open ground between the start and the turret's tower, two rockets
-// going off a second among them and the crowd, and the player looking at the tower. Args:
+// the spawn gun's on the open ground east of the start, two rockets going off a second
+// among them and in the arena, and the player looking west at the turret's tower, which
+// stands at (-16, 0, 3) over the arena where the crowd roams. Args:
 // the bot cap and the crates; the game's own cap with 100 crates is the goal (at or under
 // 0.5 ms a frame, median), twice the cap with three times the crates shows the growth.
 // Counters prove the scene is busy: the bots out in the world (mean over the frames), the
-// crates still live and awake at the end, the rockets gone off.
+// crates still live and awake at the end, the rockets gone off; and what the last frame's
+// render step held: renderers, draw items and shadow casters.
 
 // The player rides the walking titan in this scene (boarded as above), so every busy frame
 // below carries it and its rider.
@@ -253,9 +255,9 @@ struct BusyScene {
         BotLimiter::MaxBotsCount = cap;
         const Template* crate = Template::Find(content::kSpawnCrateTemplate);
         rocket = Template::Find("Rocket");
-        // Rows of 20 a metre and a half apart, from the start's east towards the tower's foot
-        // and on north past it as there are more: spread over the ground, not a heap. A spot
-        // the level already fills (the tower, a wall, the bay) is passed over.
+        // Rows of 20 a metre and a half apart, from 3 m east of the start eastwards, and on
+        // north as there are more: spread over the ground, not a heap. A spot the level
+        // already fills is passed over.
         for (int spot = 0; static_cast<int>(crates.size()) < props && crate && spot < 4 * props; ++spot) {
             const Vector3 at(3.0f + static_cast<float>(spot % 20) * 1.5f, 0.6f,
                              2.0f + static_cast<float>(spot / 20) * 1.5f);
@@ -265,7 +267,7 @@ struct BusyScene {
             crates.emplace_back(&Pool::Spawn(*crate, at, Quaternion::identity));
         }
         for (int i = 0; i < 8; ++i) {
-            // Half among the crates, half in the arena under the tower.
+            // Half among the crates, half in the arena just south of the tower's foot.
             blastPoints.push_back(
                 i % 2 == 0 ? Vector3(4.0f + static_cast<float>(i) * 1.3f, 0.5f, 4.0f + static_cast<float>(i))
                            : content::TurretLayout::kTower + Vector3(-4.0f + static_cast<float>(i), 0.5f,
