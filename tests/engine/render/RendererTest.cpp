@@ -252,6 +252,35 @@ TEST_F(NullRendering, TheShadowMapHoldsTheOpaqueCastersNearTheViewAndFollowsTheS
     EXPECT_FALSE(render().lastFrame().features.shadows);
 }
 
+// Headless, the draw order and the shadow map wait until the last frame is read: read after
+// renderers came since, the frame keeps what its camera saw and the shadow reads the
+// renderers there are now.
+TEST_F(NullRendering, TheLastFrameReadAfterRenderersCameKeepsItsViews) {
+    GameObject& sun = world.Create("Sun");
+    sun.AddComponent<Light>();
+    sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
+    MeshRenderer& far = Box(Vector3(0, 0, 9), "Far");
+    MeshRenderer& near = Box(Vector3(0, 0, 4), "Near");
+    world.Frames(1);
+    std::vector<MeshRenderer*> later;
+    for (int i = 0; i < 8; ++i)
+        later.push_back(&Box(Vector3(0.4f * static_cast<float>(i) - 1.4f, 0, 6), "Later"));
+    const FrameData& frame = render().lastFrame();
+    ASSERT_EQ(frame.views.size(), 1u);
+    ASSERT_EQ(frame.views[0].opaque.size(), 2u);
+    EXPECT_EQ(frame.views[0].opaque[0].renderer, &near) << "front to back";
+    EXPECT_EQ(frame.views[0].opaque[1].renderer, &far);
+    ASSERT_TRUE(frame.shadow.enabled);
+    EXPECT_NE(std::find(frame.shadow.casters.begin(), frame.shadow.casters.end(), later.back()),
+              frame.shadow.casters.end());
+
+    // Read once, every frame is finished from then on.
+    world.Frames(1);
+    EXPECT_EQ(frame.views[0].opaque.size(), 10u);
+    EXPECT_EQ(frame.views[0].opaque[0].renderer, &near);
+    EXPECT_EQ(frame.views[0].opaque.back().renderer, &far);
+}
+
 // Casters that stand still are drawn once into a kept map; the backend redraws it only when
 // the still set, one of them or the light's box changes. Moving casters are drawn each frame.
 TEST_F(NullRendering, StillCastersAreKeptInTheShadowMapUntilTheyOrTheLightBoxChange) {
