@@ -133,6 +133,22 @@ double ThreadMicros() {
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3;
 }
 
+// The widest gap between the two halves of any joint, in metres: how far the solver lets
+// the bones come apart at their joints.
+float WidestJointGap(testing::TestWorld& world) {
+    std::vector<CharacterJoint*> joints;
+    world.world().FindObjectsOfType<CharacterJoint>(joints);
+    float widest = 0.0f;
+    for (const CharacterJoint* joint : joints) {
+        const Rigidbody* other = joint->connectedBody();
+        if (!other) continue;
+        const Vector3 here = joint->transform().TransformPoint(joint->anchor());
+        const Vector3 there = other->transform().TransformPoint(joint->connectedAnchor());
+        widest = std::max(widest, Vector3::Distance(here, there));
+    }
+    return widest;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
@@ -143,7 +159,7 @@ double Median(std::vector<double> values) {
 // how many of the 420 bodies sleep at 2 s and at 5 s, and the median step 10 s after the
 // drop, when it should lie still.
 void BM_PhysicsStep_RagdollsAndBoxes(benchmark::State& state) {
-    std::vector<double> awake, resting, asleep2, asleep5, asleep10, rest;
+    std::vector<double> awake, resting, asleep2, asleep5, asleep10, rest, gaps;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -157,6 +173,7 @@ void BM_PhysicsStep_RagdollsAndBoxes(benchmark::State& state) {
             world->FixedSteps(1);
             const double us = ThreadMicros() - start;
             if (i <= 100) awake.push_back(us);
+            if (i <= 250 && i % 5 == 0) gaps.push_back(WidestJointGap(*world) * 1000.0);
             if (i > 500) resting.push_back(us);
             if (i == 100) asleep2.push_back(Asleep(*world));
             if (i == 250) asleep5.push_back(Asleep(*world));
@@ -168,6 +185,9 @@ void BM_PhysicsStep_RagdollsAndBoxes(benchmark::State& state) {
         world.reset();
         state.ResumeTiming();
     }
+    // The widest joint gap of the pile, sampled every 0.1 s for 5 s: its median and its worst.
+    state.counters["joint_gap_mm"] = Median(gaps);
+    state.counters["joint_gap_max_mm"] = gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end());
     state.counters["awake_step_ms"] = Median(awake) / 1000.0;
     state.counters["resting_step_ms"] = Median(resting) / 1000.0;
     state.counters["asleep_at_2s"] = Median(asleep2);
@@ -179,6 +199,36 @@ void BM_PhysicsStep_RagdollsAndBoxes(benchmark::State& state) {
     state.counters["seconds_to_rest"] = Median(rest);
 }
 BENCHMARK(BM_PhysicsStep_RagdollsAndBoxes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The pile dropped with its crates turned by the given seed: seconds from the drop
+// until all 420 bodies sleep (11 when they never do within 10 s), one round per seed.
+void BM_PhysicsStep_PileRestBySeed(benchmark::State& state) {
+    double seconds = 11.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<testing::TestWorld>();
+        // The cases after this one build their scenes from the stream as it was.
+        const RandomSource saved = Random::State();
+        Random::InitState(static_cast<uint32_t>(state.range(0)));
+        Pile();
+        world->FixedSteps(1);
+        state.ResumeTiming();
+        seconds = 11.0;
+        for (int i = 1; i <= 500; ++i) {
+            world->FixedSteps(1);
+            if (i % 5 == 0 && Asleep(*world) == 420) {
+                seconds = i * 0.02;
+                break;
+            }
+        }
+        state.PauseTiming();
+        world.reset();
+        Random::SetState(saved);
+        state.ResumeTiming();
+    }
+    state.counters["seconds_to_rest"] = seconds;
+}
+BENCHMARK(BM_PhysicsStep_PileRestBySeed)->DenseRange(1, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One ragdoll dropped from 1.2 m onto open ground: seconds from the drop until all its 11
 // bones sleep (it lands about 0.45 s after the drop).

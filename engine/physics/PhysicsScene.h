@@ -193,6 +193,8 @@ public:
     // Used by the Bullet hooks.
     void FilterMixedManifolds();
     void ClampAngularVelocities(float timeStep);
+    // Caps a jointed body's spin at its max angular velocity before the solver runs.
+    void CapJointedSpin(btRigidBody& rb);
     void SolveIslands(btContactSolverInfo& info);
     static bool CollidersMayTouch(const Collider& a, const Collider& b);
     static bool ObjectsMayTouch(const PhysicsObject& a, const PhysicsObject& b);
@@ -438,6 +440,7 @@ protected:
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            _scene.CapJointedSpin(*body);
             body->applyDamping(timeStep);
             body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
         }

@@ -26,7 +26,10 @@ void PhysicsScene::ClampAngularVelocities(float timeStep) {
         const btVector3& w = rb->getAngularVelocity();
         float limit = body->_maxAngularVelocity;
         float w2 = w.length2();
-        if (w2 > limit * limit) rb->setAngularVelocity(w * (limit / std::sqrt(w2)));
+        // A bone's spin is capped before the solver (see CapJointedSpin): capped after it,
+        // the bone would turn slower than its chain swings it and tear off at its joints.
+        if (w2 > limit * limit && rb->getNumConstraintRefs() == 0)
+            rb->setAngularVelocity(w * (limit / std::sqrt(w2)));
         // Bodies on joints rest after half the usual time below their sleep speeds.
         if (rb->getNumConstraintRefs() > 0) {
             const float linear = rb->getLinearSleepingThreshold();
@@ -36,6 +39,15 @@ void PhysicsScene::ClampAngularVelocities(float timeStep) {
                 rb->setDeactivationTime(rb->getDeactivationTime() + timeStep);
         }
     }
+}
+
+void PhysicsScene::CapJointedSpin(btRigidBody& rb) {
+    auto* entry = static_cast<PhysicsObject*>(rb.getUserPointer());
+    if (!entry || !entry->body || rb.getNumConstraintRefs() == 0) return;
+    const float limit = entry->body->_maxAngularVelocity;
+    const btVector3& w = rb.getAngularVelocity();
+    const float w2 = w.length2();
+    if (w2 > limit * limit) rb.setAngularVelocity(w * (limit / std::sqrt(w2)));
 }
 
 void PhysicsScene::FilterMixedManifolds() {

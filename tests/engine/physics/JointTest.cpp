@@ -1,5 +1,6 @@
 #include "tests/support/PhysicsFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::testing {
@@ -52,6 +53,45 @@ TEST_F(Joints, AChainOfCharacterJointsStaysWithinItsSwingLimitsUnderGravity) {
         EXPECT_LT(Vector3::Distance(start, end), 0.03f);
         end = link->position() + link->rotation() * Vector3(0.5f, 0, 0);
     }
+}
+
+// A limb whirled faster than its bones' max angular velocity: the cap slows it down over
+// a few steps without tearing the forearm off at the elbow.
+TEST_F(Joints, ALimbSpunPastItsMaxAngularVelocityStaysOnItsJoint) {
+    Rigidbody* links[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        GameObject& link = Object(i == 0 ? "Upper" : "Fore", Vector3(0.15f + i * 0.3f, 5, 0));
+        auto& capsule = link.AddComponent<CapsuleCollider>();
+        capsule.SetDirection(0);
+        capsule.SetRadius(0.05f);
+        capsule.SetHeight(0.3f);
+        links[i] = &link.AddComponent<Rigidbody>();
+        links[i]->SetMass(i == 0 ? 2.5f : 1.5f);
+        links[i]->SetUseGravity(false);
+    }
+    auto& elbow = links[1]->gameObject().AddComponent<CharacterJoint>();
+    elbow.SetAnchor(Vector3(-0.15f, 0, 0));
+    elbow.SetConnectedBody(links[0]);
+    elbow.SetTwistLimits(-10, 10);
+    elbow.SetSwing1Limit(20);
+    elbow.SetSwing2Limit(20);
+    world.FixedSteps(1);
+    // Whirled as one piece about its middle at 20 rad/s, as a flailing arm is.
+    const Vector3 spin(0, 20, 0), middle(0.3f, 5, 0);
+    for (Rigidbody* link : links) {
+        link->SetAngularVelocity(spin);
+        link->SetVelocity(Vector3::Cross(spin, link->position() - middle));
+    }
+    float widest = 0.0f;
+    for (int step = 0; step < 30; ++step) {
+        world.FixedSteps(1);
+        const Vector3 here = elbow.transform().TransformPoint(elbow.anchor());
+        const Vector3 there = links[0]->transform().TransformPoint(elbow.connectedAnchor());
+        widest = std::max(widest, Vector3::Distance(here, there));
+    }
+    EXPECT_LT(widest, 0.03f) << "the forearm stays on the elbow (capped after the solver: 12 cm off)";
+    for (Rigidbody* link : links)
+        EXPECT_LT(link->angularVelocity().Magnitude(), 7.5f) << "capped at 7 rad/s";
 }
 
 TEST_F(Joints, ConfigurableJointDrivesPullTowardTheTargetPosition) {
