@@ -1,11 +1,13 @@
 #include "content/TitanBay.h"
 
+#include "content/Layers.h"
 #include "content/Titans.h"
 
 #include "actors/titans/TitanController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "foundation/time/TimersHelper.h"
@@ -47,6 +49,21 @@ void TitanBay::SetDown() {
         return ReturnToBay();
     body->SetPosition(hit.point);
     titan->transform().SetPosition(hit.point);
+    if (!PadReachable()) ReturnToBay();
+}
+
+bool TitanBay::PadReachable() const {
+    const Korvane::TitanController* titan = _titan.get();
+    const Rigidbody* body = titan ? titan->rigidbody() : nullptr;
+    if (!body) return true;
+    // Where the player stands to board once the titan is back at full size. A loose prop in
+    // the way can be pushed aside; a wall, a platform or a missing floor cannot.
+    const Vector3 pad = body->position() + body->rotation() * TitansLayout::kBoardingPad;
+    const int solid = titan->_groundLayers.value & ~LayerMask::Layer(kPropLayer).value;
+    if (Physics::CheckBox(pad, Vector3(0.4f, 0.4f, 0.4f), body->rotation(), solid,
+                          QueryTriggerInteraction::Ignore))
+        return false;
+    return Physics::Raycast(pad, Vector3::down, 1.5f, solid, QueryTriggerInteraction::Ignore);
 }
 
 void TitanBay::ReturnToBay() {

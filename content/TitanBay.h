@@ -15,9 +15,9 @@ namespace content {
 
 // A titan's place in the bay, on the titan itself. A titan stays where the player leaves it,
 // standing on the ground under it (it is not parked in the air when left mid-jump); one that
-// leaves the legal play area (flown over a wall, thrown clear of the floor) or is left over no
-// ground at all goes back to its place, ridden or not. It counts the legal volumes as the
-// player's body does, and gives the same second of grace.
+// leaves the legal play area (flown over a wall, thrown clear of the floor) goes back to its
+// place, ridden or not, and so does one left over no ground at all or with its pad in a wall.
+// It counts the legal volumes as the player's body does, and gives the same second of grace.
 class TitanBay : public AvailableZoneDetector {
 public:
     engine::Ref<Korvane::TitanController> _titan;
@@ -35,8 +35,10 @@ public:
 
 private:
     engine::Routine Grace();
-    // On leaving: down onto the ground straight below, or back to the bay if there is none.
+    // On leaving: down onto the ground straight below; back to the bay if there is none, or if
+    // its boarding pad ended up in a wall or off the floor, where no player could walk into it.
     void SetDown();
+    bool PadReachable() const;
 
     engine::Subscription _left;
 };

@@ -182,7 +182,8 @@ TEST(TitanInLevel, TheFlyingTitanClimbsWhileJumpIsHeldAndSettlesWhenLetGo) {
 
 // Left where the player got off, but never out of the level: walked off and left in the bay it
 // stays put; flown out over the east wall (where there is no floor) or put out there parked, it
-// is back in its place within a second and a half, ridden or not.
+// is back in its place within a second and a half, ridden or not; left with its pad in a wall,
+// it goes back at once.
 TEST(TitanInLevel, ItStaysWhereItIsLeftButALevelLeftBehindSendsItBackToItsBay) {
     Ride g;
     g.Start();
@@ -235,6 +236,20 @@ TEST(TitanInLevel, ItStaysWhereItIsLeftButALevelLeftBehindSendsItBackToItsBay) {
             g.Run(1.6f);
         }
     }
+
+    // Left nose to the east wall, its pad in the wall where nobody can walk into it.
+    g.body().SetPosition(TitansLayout::kWalker + Vector3(0, 1, -6));
+    g.input().Press("<Keyboard>/w");
+    ASSERT_TRUE(g.RunUntil([&] { return g.Riding(); }, 4));
+    g.input().Release("<Keyboard>/w");
+    g.titan->rigidbody()->SetPosition(Vector3(28.2f, TitansLayout::kGroundHover, 40));
+    g.titan->rigidbody()->SetRotation(Quaternion::Euler(0, 90, 0));
+    g.Run(0.3f);
+    ASSERT_GT(g.TitanAt().x, 27);
+    g.Tap("<Keyboard>/j");
+    ASSERT_FALSE(g.Riding());
+    EXPECT_TRUE(backInTheBay()) << "a titan nobody could board again waits in its bay";
+    EXPECT_LT(g.position().x, 29) << "the player is put down beside it, in the level";
 }
 
 // Got off in the high hover, it comes down: it stands on the ground under it, not parked in the
