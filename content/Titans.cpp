@@ -10,6 +10,8 @@
 #include "content/GameSounds.h"
 #include "content/Launchers.h"
 #include "content/Layers.h"
+#include "content/Level.h"
+#include "content/TitanBay.h"
 #include "content/Weapons.h"
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/anim/Animator.h"
@@ -22,6 +24,7 @@
 #include "engine/feedback/FeedbackPlayer.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -30,6 +33,7 @@
 #include "weapons/ultimates/GreenSawUltimate.h"
 #include "world/triggers/AbstractCharacterTrigger.h"
 #include "world/triggers/TriggerCooldown.h"
+#include "world/zones/AvailableZone.h"
 
 #include <array>
 #include <string>
@@ -593,6 +597,12 @@ void BuildTitan(const TitanKind& kind) {
         flyer._flyDamageSource =
             Ref<AttackDamageSourceAbstract>(&Strike(t, "ThrustBurn", Vector3(0, -1, 0), 3, 300));
     }
+    // Its place in the bay, which takes it back when it leaves the level.
+    auto& bay = root.AddComponent<TitanBay>();
+    bay._titan = Ref<TitanController>(&titan);
+    bay._place = kind.at;
+    bay._facing = t.rotation();
+    bay._lowestGround = LevelLayout::kPitFloor;
     root.SetActive(true);
 }
 
@@ -600,6 +610,8 @@ void BuildTitan(const TitanKind& kind) {
 
 void BuildTitans() {
     LayerMask::SetLayerName(L::kPhysicsLayer, "Titans");
+    // A titan counts the legal play area's volumes, as the player's body does.
+    Physics::IgnoreLayerCollision(AvailableZone::kEnabledLayer, L::kPhysicsLayer, false);
     BuildTitan({"Titan", L::kWalker, false, Color(0.78f, 0.52f, 0.16f, 1), Color(0.3f, 0.32f, 0.36f, 1)});
     BuildTitan({"FlyingTitan", L::kFlyer, true, Color(0.2f, 0.42f, 0.7f, 1), Color(0.85f, 0.86f, 0.88f, 1)});
 }

@@ -302,7 +302,7 @@ bool TitanController::HoverSpring(float height, float spring, float damper, floa
         if (engine::Rigidbody* body = rigidbody()) {
             float down = Vector3::Dot(body->velocity(), Vector3::down);
             float push = (hit.distance - height - rayOverLength) * spring - (down - platformDown) * damper;
-            body->AddForce(Vector3::down * push, ForceMode::Force);
+            body->AddForce(Vector3::down * push * StepShare(), ForceMode::Force);
         }
         return true;
     }
@@ -313,6 +313,11 @@ bool TitanController::HoverSpring(float height, float spring, float damper, floa
         ExitButton::SetEnabled(false);
     }
     return false;
+}
+
+float TitanController::StepShare() {
+    const float step = Time::fixedDeltaTime();
+    return step > 0 ? Time::deltaTime() / step : 0;
 }
 
 float TitanController::TurnedYaw(float yaw, float target, float turnSpeed) const {

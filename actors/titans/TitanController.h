@@ -164,6 +164,12 @@ protected:
     bool HoverSpring(float height, float spring, float damper, float rayOverLength, bool showExitAlways);
     virtual void BindInput(GameControls& controls);
     virtual void UnbindInput(GameControls& controls);
+    // The share of a physics step that this call stands for: 1 in a physics step, the frame's
+    // part of one in a frame, 0 while the game's time stands still. A force pushed every frame
+    // (the take-off, the fall, the thrust) is scaled by it: the body only takes the forces
+    // summed since the last step, so unscaled they grow with the frame rate, and a pause (an
+    // ad, a prompt) piled up a second of them into one step that threw the titan 170 m up.
+    static float StepShare();
     Vector3 BodyPosition() const;
     Quaternion BodyRotation() const;
     void SetBodyRotation(const Quaternion& rotation);

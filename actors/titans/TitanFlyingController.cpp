@@ -54,7 +54,7 @@ void TitanFlyingController::StopThrust() {
 Routine TitanFlyingController::Thrust() {
     for (;;) {
         if (engine::Rigidbody* body = rigidbody())
-            body->AddForce(transform().up() * _hoverJumpPower, ForceMode::Acceleration);
+            body->AddForce(transform().up() * _hoverJumpPower * StepShare(), ForceMode::Acceleration);
         co_await NextFrame{};
     }
 }

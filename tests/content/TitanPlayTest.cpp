@@ -10,7 +10,9 @@
 #include "actors/titans/TitanController.h"
 #include "actors/titans/TitanFlyingController.h"
 #include "character/player/CurrentPlayerInstance.h"
+#include "content/TitanBay.h"
 #include "content/Titans.h"
+#include "engine/core/Time.h"
 #include "engine/pool/Pool.h"
 #include "engine/render/Texture.h"
 #include "engine/render/WindowRunner.h"
@@ -176,6 +178,137 @@ TEST(TitanInLevel, TheFlyingTitanClimbsWhileJumpIsHeldAndSettlesWhenLetGo) {
     g.input().Release("<Keyboard>/j");
     EXPECT_FALSE(flyer->IsRidden());
     EXPECT_NEAR(flyer->rigidbody()->position().y, 0, 0.05f) << "parked on the ground";
+}
+
+// Left where the player got off, but never out of the level: walked off and left in the bay it
+// stays put; flown out over the east wall (where there is no floor) or put out there parked, it
+// is back in its place within a second and a half, ridden or not; left with its pad in a wall,
+// it goes back at once.
+TEST(TitanInLevel, ItStaysWhereItIsLeftButALevelLeftBehindSendsItBackToItsBay) {
+    Ride g;
+    g.Start();
+    auto* bay = g.titan->GetComponent<content::TitanBay>();
+    ASSERT_NE(bay, nullptr);
+    g.Board();
+    g.Run(1.2f);
+    g.input().Press("<Keyboard>/w");
+    g.Run(1.5f);
+    g.input().Release("<Keyboard>/w");
+    g.Run(0.8f);
+    g.Tap("<Keyboard>/j");
+    ASSERT_FALSE(g.Riding());
+    const Vector3 left = g.TitanAt();
+    g.Run(2);
+    EXPECT_GT(Vector3::Distance(left, TitansLayout::kWalker), 4) << "it was walked off its place";
+    EXPECT_LT(Vector3::Distance(g.TitanAt(), left), 0.05f) << "and stays where it was left";
+    EXPECT_GT(bay->ControlZonesCount(), 0) << "inside the legal play area";
+
+    auto backInTheBay = [&] {
+        Vector3 off = g.TitanAt() - TitansLayout::kWalker;
+        off.y = 0;
+        return off.Magnitude() < 0.5f;
+    };
+    const Vector3 outside(34, 3, 18); // beyond the east wall, over no floor
+    struct Case {
+        const char* what;
+        bool ridden;
+    };
+    for (const Case& c : {Case{"ridden", true}, Case{"parked", false}}) {
+        SCOPED_TRACE(c.what);
+        if (c.ridden) {
+            g.body().SetPosition(g.TitanAt() + g.titan->rigidbody()->rotation() * Vector3(0, 1, 6));
+            g.Run(1.6f); // the pad's cooldown
+            g.input().Press("<Keyboard>/s");
+            ASSERT_TRUE(g.RunUntil([&] { return g.Riding(); }, 4)) << "boarded again where it was left";
+            g.input().Release("<Keyboard>/s");
+        }
+        g.titan->rigidbody()->SetPosition(outside);
+        g.Run(0.5f);
+        EXPECT_FALSE(backInTheBay()) << "a moment outside is forgiven";
+        ASSERT_TRUE(g.RunUntil(backInTheBay, 1.5f)) << "back in the bay";
+        EXPECT_EQ(g.Riding(), c.ridden) << "the ride goes on";
+        g.Run(1);
+        EXPECT_TRUE(backInTheBay());
+        EXPECT_NEAR(g.TitanAt().y, c.ridden ? TitansLayout::kGroundHover : 0, 0.15f) << "on its feet";
+        if (c.ridden) {
+            g.Tap("<Keyboard>/j");
+            ASSERT_FALSE(g.Riding());
+            g.Run(1.6f);
+        }
+    }
+
+    // Left nose to the east wall, its pad in the wall where nobody can walk into it.
+    g.body().SetPosition(TitansLayout::kWalker + Vector3(0, 1, -6));
+    g.input().Press("<Keyboard>/w");
+    ASSERT_TRUE(g.RunUntil([&] { return g.Riding(); }, 4));
+    g.input().Release("<Keyboard>/w");
+    g.titan->rigidbody()->SetPosition(Vector3(28.2f, TitansLayout::kGroundHover, 40));
+    g.titan->rigidbody()->SetRotation(Quaternion::Euler(0, 90, 0));
+    g.Run(0.3f);
+    ASSERT_GT(g.TitanAt().x, 27);
+    g.Tap("<Keyboard>/j");
+    ASSERT_FALSE(g.Riding());
+    EXPECT_TRUE(backInTheBay()) << "a titan nobody could board again waits in its bay";
+    EXPECT_LT(g.position().x, 29) << "the player is put down beside it, in the level";
+}
+
+// Got off in the high hover, it comes down: it stands on the ground under it, not parked in the
+// air, and the player is put down beside it.
+TEST(TitanInLevel, LeftInTheAirItStandsOnTheGroundBelow) {
+    Ride g;
+    g.Start();
+    g.Board();
+    g.Run(1.2f);
+    g.Tap("<Keyboard>/space");
+    ASSERT_TRUE(g.RunUntil([&] { return g.titan->StateMachine.IsIn<TitanController::HoverState>(); }, 2));
+    g.Run(1);
+    ASSERT_GT(g.TitanAt().y, TitansLayout::kRaisedHover - 1);
+    g.Tap("<Keyboard>/j");
+    ASSERT_FALSE(g.Riding());
+    EXPECT_NEAR(g.TitanAt().y, 0, 0.05f) << "on the ground";
+    g.Run(1);
+    EXPECT_NEAR(g.TitanAt().y, 0, 0.05f);
+    EXPECT_LT(g.position().y, 1.5f) << "the player on the ground beside it";
+    EXPECT_LT(Vector3::Distance(g.position(), g.TitanAt()), 6);
+}
+
+// A pause (an ad, a prompt) while a titan takes off or thrusts: the frames go on with the time
+// stood still, and the pushes made every frame must not pile up into one throw when it resumes.
+TEST(TitanInLevel, APauseWhileItRisesDoesNotThrowItIntoTheSky) {
+    struct Case {
+        const char* name;
+        const char* key; // tapped for the walker's take-off, held for the flyer's thrust
+        bool hold;
+    };
+    for (const Case& c :
+         {Case{"Titan", "<Keyboard>/space", false}, Case{"FlyingTitan", "<Keyboard>/space", true}}) {
+        SCOPED_TRACE(c.name);
+        Ride g;
+        g.Boot();
+        g.titan = GameObject::Find(c.name)->GetComponent<TitanController>();
+        ASSERT_NE(g.titan, nullptr);
+        const Vector3 place = g.TitanAt();
+        g.body().SetPosition(place + g.titan->rigidbody()->rotation() * Vector3(0, 1, 6));
+        g.body().SetVelocity(Vector3::zero);
+        g.Run(1.2f);
+        g.input().Press("<Keyboard>/w");
+        ASSERT_TRUE(g.RunUntil([&] { return g.Riding(); }, 4));
+        g.input().Release("<Keyboard>/w");
+        g.Run(2);
+        g.input().Press(c.key);
+        g.world.Frames(3);
+        if (!c.hold) g.input().Release(c.key);
+        ASSERT_GT(Time::timeScale(), 0);
+        Time::SetTimeScale(0);
+        g.world.Frames(90);
+        Time::SetTimeScale(1);
+        float highest = 0;
+        g.Run(2.5f, [&] { highest = std::max(highest, g.TitanAt().y); });
+        if (c.hold) g.input().Release(c.key);
+        // The walker's high hover is 4.5 m up; the flyer's climbs about 6 m over its 6.5 m hover.
+        EXPECT_LT(highest, c.hold ? 16.0f : 8.0f) << "it rises as it does without a pause";
+        EXPECT_GT(highest, 3.0f) << "and still rises";
+    }
 }
 
 TEST(TitanInLevel, TheRideInAWindow) {
