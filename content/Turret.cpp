@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
@@ -33,6 +34,7 @@
 #include "world/turret/TurretTrigger.h"
 #include "world/zones/AvailableZoneDetectorKinds.h"
 
+#include <array>
 #include <string_view>
 
 namespace content {
@@ -165,6 +167,44 @@ GameObject& BuildTurretHud(UI::TurretAmmo& ammo) {
     return hud;
 }
 
+// Puts the refill's next crate out where nothing lies: a crate appearing inside a body (a bot
+// lying on its spot, the player, a prop pushed there) is thrown out of it at speed and throws
+// the body about. The crate takes the first clear place at its spot or beside it, and while
+// all of them are taken it waits for one to clear.
+class AmmoCrateDrop : public Component {
+public:
+    void Drop() {
+        _waiting = true;
+        TryDrop();
+    }
+    void FixedUpdate() override {
+        if (_waiting) TryDrop();
+    }
+
+private:
+    static bool Clear(const Vector3& at) {
+        // The crate's half size with a hand's breadth around it; only bodies count (the
+        // ground and the walls are static), triggers not at all.
+        std::array<Collider*, 8> found{};
+        const int count =
+            Physics::OverlapBoxNonAlloc(at, Vector3(0.55f, 0.55f, 0.55f), found, Quaternion::identity,
+                                        Physics::AllLayers, QueryTriggerInteraction::Ignore);
+        for (int i = 0; i < count; ++i)
+            if (found[i] && found[i]->attachedRigidbody()) return false;
+        return true;
+    }
+    void TryDrop() {
+        for (const Vector3& offset : {Vector3::zero, Vector3(1.2f, 0, 0), Vector3(-1.2f, 0, 0),
+                                      Vector3(0, 0, -1.2f), Vector3(0, 0, 1.2f)}) {
+            if (!Clear(L::kAmmoCrate + offset)) continue;
+            _waiting = false;
+            SpawnProp(PropIds::kAmmoCrate, L::kAmmoCrate + offset);
+            return;
+        }
+    }
+    bool _waiting = false;
+};
+
 // A delivery bay next to the tower: each crate brought there adds 150 bullets, and a new
 // crate is put out. No progress saver: the refill must not pay again at every launch.
 void BuildRefill(Transform& root, UI::TurretAmmo& ammo, const Colours& colours) {
@@ -195,9 +235,11 @@ void BuildRefill(Transform& root, UI::TurretAmmo& ammo, const Colours& colours) 
     task.SetActive(true);
 
     // A fresh crate each time one is delivered (the delivered one dissolves).
-    auto crate = [] { SpawnProp(PropIds::kAmmoCrate, L::kAmmoCrate); };
-    crate();
-    counter.OnCompleted.Add(&counter, crate);
+    auto& drop = task.AddComponent<AmmoCrateDrop>();
+    drop.Drop();
+    counter.OnCompleted.Add(&counter, [crate = Ref<AmmoCrateDrop>(&drop)] {
+        if (crate) crate->Drop();
+    });
 }
 
 } // namespace

@@ -46,7 +46,10 @@ void IKSystem::Sort() {
 void IKSystem::OnAfterUpdate() {
     if (auto* puppets = _world.FindSystem<PuppetSystem>()) puppets->RestoreTargets();
     _iterating = true;
-    for (size_t i = 0; i < _solvers.size(); ++i) {
+    // Last solved first: a solver records the pose the ones before it left, so only undoing
+    // them in reverse brings a bone they share (the hips, under the grounding and the body
+    // solver) back to where the frame found it, instead of keeping the earlier solvers' work.
+    for (size_t i = _solvers.size(); i-- > 0;) {
         IKSolver* solver = _solvers[i].solver;
         if (solver && !solver->IsDestroyed() && solver->fixTransforms && solver->runsByItself())
             solver->FixTransforms();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -232,6 +233,22 @@ void PhysicsScene::TeleportBody(Rigidbody& body, const Vector3& position, const 
     PlaceFollowers(body);
     body.transform().SetPositionAndRotation(position, rotation);
     RecordVersions(body);
+    // The kinematic bodies under it (a skin's animated bones under the player's capsule) were
+    // carried along by their transforms: read as their own motion at the next step, they
+    // would cross the whole jump within it, at hundreds of m/s, and strike whatever lies where
+    // they land at that speed. They arrive with the body instead.
+    if (body.transform().childCount() == 0) return;
+    std::vector<Rigidbody*> riders;
+    body.gameObject().GetComponentsInChildren(riders);
+    for (Rigidbody* rider : riders) {
+        if (rider == &body || rider->_scene != this || !rider->_isKinematic) continue;
+        const Transform& t = rider->transform();
+        btTransform world = ToBt(t.position(), t.rotation()) * rider->_object->massFrame;
+        rider->_rb->setWorldTransform(world);
+        rider->_rb->setInterpolationWorldTransform(world);
+        _dynamics->updateSingleAabb(rider->_rb.get());
+        PlaceFollowers(*rider);
+    }
 }
 
 void PhysicsScene::GravityChanged() {

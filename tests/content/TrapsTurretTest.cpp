@@ -9,6 +9,7 @@
 #include "engine/camera/PanTilt.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Mathf.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Texture.h"
 #include "engine/render/WindowRunner.h"
@@ -134,6 +135,64 @@ TEST(TrapsAndTurret, RideTheTrampolineRunTheWalkwayMountTheTurretShootTheBotsAnd
     EXPECT_FALSE(g.turret->isActivated);
     EXPECT_LT((g.position() - TurretLayout::kReturnPlace).Magnitude(), 1.5f);
     EXPECT_EQ(Prefs::GetInt(UI::TurretAmmo::kKey), g.shooting->_ammo->Bullets);
+}
+
+// The active ammunition crate, if one is out.
+GameObject* AmmoCrate() {
+    GameObject* crate = GameObject::Find("AmmoCrate");
+    return crate && crate->activeInHierarchy() ? crate : nullptr;
+}
+
+// Drops the crate into the refill bay.
+void Drop(GameObject& crate) {
+    Rigidbody* body = crate.GetComponent<Rigidbody>();
+    body->SetPosition(TurretLayout::kRefillBay + Vector3(0, 2, 0));
+    body->SetVelocity(Vector3::zero);
+}
+
+// The crate out by its spot, not the one just dropped into the bay.
+GameObject* NextCrate() {
+    GameObject* crate = AmmoCrate();
+    return crate && (crate->transform().position() - TurretLayout::kAmmoCrate).Magnitude() < 2.5f ? crate
+                                                                                                  : nullptr;
+}
+
+TEST(TrapsAndTurret, TheRefillPutsItsNextCrateOutWhereNothingLies) {
+    Play g;
+    g.Start();
+    GameObject* crate = AmmoCrate();
+    ASSERT_NE(crate, nullptr);
+    const int bullets = g.shooting->_ammo->Bullets;
+
+    // The player stands on the crate's spot as the crate goes into the bay: the next one
+    // comes out beside the body, not inside it, and the body is not thrown.
+    Drop(*crate);
+    g.Place(TurretLayout::kAmmoCrate + Vector3(0, 0.3f, 0));
+    float fastest = 0;
+    ASSERT_TRUE(g.RunUntil([] { return NextCrate() != nullptr; }, 4)) << "a new crate is out";
+    EXPECT_EQ(g.shooting->_ammo->Bullets, bullets + 150);
+    g.Run(1, [&] { fastest = std::max(fastest, g.body().velocity().Magnitude()); });
+    crate = NextCrate();
+    ASSERT_NE(crate, nullptr);
+    Vector3 apart = crate->transform().position() - g.position();
+    apart.y = 0;
+    EXPECT_GT(apart.Magnitude(), 0.8f) << "clear of the player";
+    EXPECT_LT(fastest, 1.0f) << "the player is not shoved by a crate appearing inside it";
+    EXPECT_FALSE(g.health->IsDead);
+
+    // With the spot and all round it taken, the next crate waits until they are clear.
+    GameObject& heap = g.world.Create("Heap");
+    heap.transform().SetPosition(TurretLayout::kAmmoCrate + Vector3(0, 0.5f, 0));
+    heap.AddComponent<BoxCollider>().SetSize(Vector3(5, 1, 5));
+    heap.AddComponent<Rigidbody>().SetKinematic(true);
+    g.Place(Vector3(-14.5f, 0.9f, -4));
+    g.Run(0.5f);
+    Drop(*crate);
+    g.Run(3);
+    EXPECT_EQ(NextCrate(), nullptr) << "no crate comes out inside what lies there";
+    Object::Destroy(heap);
+    ASSERT_TRUE(g.RunUntil([] { return NextCrate() != nullptr; }, 1)) << "one does once it is clear";
+    EXPECT_LT((NextCrate()->transform().position() - TurretLayout::kAmmoCrate).Magnitude(), 0.1f);
 }
 
 TEST(TrapsAndTurret, TheTurretsViewOnTheCrowdInAWindow) {

@@ -87,6 +87,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -364,6 +365,15 @@ public:
             }
             return false;
         };
+        // A ragdoll may get up and fall again between two checks (a bot getting up into the
+        // crate beside it): that fall is its latest hit, so each start is heard as it happens.
+        for (RagdollController* ragdoll : ragdolls) {
+            Ref<RagdollController>& known = watchedRagdolls[ragdoll];
+            if (known) continue;
+            known = Ref<RagdollController>(ragdoll);
+            ragdoll->OnActivate().Add(
+                [starts = ragdollStarts, ragdoll] { (*starts)[ragdoll] = Time::time(); });
+        }
         std::map<const RagdollController*, float> stillDown;
         for (RagdollController* ragdoll : ragdolls) {
             if (!ragdoll->IsActive || ragdoll->isGrabbed()) continue;
@@ -374,7 +384,9 @@ public:
                 stillDown[ragdoll] = now;
                 continue;
             }
-            const float lastHit = std::max({since, ragdoll->LastDamageTime, lastDisturbance});
+            const auto started = ragdollStarts->find(ragdoll);
+            const float lastHit = std::max({since, ragdoll->LastDamageTime, lastDisturbance,
+                                            started == ragdollStarts->end() ? 0.0f : started->second});
             if (now - lastHit <= kRagdollRest) continue;
             float fastest = 0;
             for (const auto& part : ragdoll->RagdollParts()) {
@@ -1013,6 +1025,10 @@ public:
     // The ragdolls down now that were reported still moving.
     std::set<const RagdollController*> restless;
     int restlessRagdolls = 0;
+    // Every ragdoll seen, and the game time each last started (shared with the handlers).
+    std::map<const RagdollController*, Ref<RagdollController>> watchedRagdolls;
+    std::shared_ptr<std::map<const RagdollController*, float>> ragdollStarts =
+        std::make_shared<std::map<const RagdollController*, float>>();
     float lastDisturbance = 0;
     // Every action has run once (the memory counts from the first check after the first minute
     // that follows).

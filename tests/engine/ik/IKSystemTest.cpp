@@ -20,7 +20,38 @@ public:
     void LateUpdate() override { inLateUpdate = bone->localRotation(); }
 };
 
+// Moves one bone by a fixed step each solve, as the feet's grounding lowers the pelvis.
+class Nudge : public IKSolver {
+public:
+    explicit Nudge(int order) : IKSolver(order) {}
+    Transform* bone = nullptr;
+    Vector3 step;
+
+protected:
+    void OnSolve() override { bone->SetPosition(bone->position() + step); }
+    void CollectBones(std::vector<Transform*>& out) const override { out.push_back(bone); }
+};
+
 } // namespace
+
+TEST(IKSystemTest, SolversSharingABoneStartFromTheUnsolvedPoseEveryFrame) {
+    // The grounding and the body solver both move the hips, which no clip may animate: each
+    // frame must start from the hips as they were before the first of them, or the earlier
+    // solver's step is kept and added again, and the hips sink out of the body frame by frame.
+    TestWorld world;
+    Transform& hips = world.Create("Hips").transform();
+    hips.SetPosition(Vector3(0, 1, 0));
+    GameObject& rigObject = world.Create("Rig");
+    Nudge& feet = rigObject.AddComponent<Nudge>(-10);
+    Nudge& body = rigObject.AddComponent<Nudge>(0);
+    feet.bone = body.bone = &hips;
+    feet.step = Vector3(0, -0.1f, 0);
+    body.step = Vector3(0.2f, 0, 0);
+    world.Frames(30);
+    EXPECT_NEAR((hips.position() - Vector3(0.2f, 0.9f, 0)).Magnitude(), 0, 1e-4f)
+        << "the hips at (" << hips.position().x << ", " << hips.position().y << ", " << hips.position().z
+        << ") after 30 frames";
+}
 
 TEST(IKSystemTest, SolvesAfterLateUpdateAndPutsTheBonesBackBeforeTheAnimationStep) {
     TestWorld world;

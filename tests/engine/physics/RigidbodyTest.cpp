@@ -145,6 +145,30 @@ TEST_F(Rigidbodies, WritingADynamicBodysTransformTeleportsItAndKeepsItsVelocity)
     EXPECT_EQ(body.transform().position(), Vector3(-3, 2, 1));
 }
 
+TEST_F(Rigidbodies, ATeleportedBodyBringsTheKinematicBodiesUnderItAlongWithoutSweeping) {
+    // A capsule with an animated limb under it, set down 20 m away with a loose box where the
+    // limb lands: the limb arrives with the body, it does not strike the box at the jump's speed.
+    Rigidbody& body = DynamicBox("Body", Vector3(0, 1, 0), Vector3(0.5f, 1, 0.5f));
+    body.SetUseGravity(false);
+    GameObject& limb = Object("Limb", Vector3(0.6f, 1, 0), &body.transform());
+    limb.AddComponent<BoxCollider>().SetSize(Vector3(0.4f, 0.4f, 0.4f));
+    limb.AddComponent<Rigidbody>().SetKinematic(true);
+    Rigidbody& box = DynamicBox("Box", Vector3(20.9f, 1, 0), Vector3(0.5f, 0.5f, 0.5f));
+    box.SetUseGravity(false);
+    world.FixedSteps(5);
+    auto& recorder = box.gameObject().AddComponent<ContactRecorder>();
+    body.SetPosition(Vector3(20, 1, 0));
+    float fastest = 0;
+    for (int i = 0; i < 5; ++i) {
+        world.FixedSteps(1);
+        fastest = std::max(fastest, box.velocity().Magnitude());
+    }
+    EXPECT_TRUE(VectorNear(limb.transform().position(), Vector3(20.6f, 1, 0), 1e-3f));
+    ASSERT_NE(recorder.First("CollisionEnter"), nullptr) << "the limb lands in the box";
+    EXPECT_LT(recorder.First("CollisionEnter")->relativeVelocity.Magnitude(), 20.0f);
+    EXPECT_LT(fastest, 20.0f) << "pushed out of the limb, not thrown";
+}
+
 TEST_F(Rigidbodies, MovePositionCarriesAKinematicBodyThroughTheStepWithVelocity) {
     Rigidbody& pusher = DynamicBox("Pusher", Vector3(0, 0.5f, 0), Vector3(1, 1, 1));
     pusher.SetKinematic(true);
