@@ -193,6 +193,7 @@ public:
     // Used by the Bullet hooks.
     void FilterMixedManifolds();
     void ClampAngularVelocities(float timeStep);
+    void SaveKinematicStates(float timeStep);
     void SolveIslands(btContactSolverInfo& info);
     static bool CollidersMayTouch(const Collider& a, const Collider& b);
     static bool ObjectsMayTouch(const PhysicsObject& a, const PhysicsObject& b);
@@ -444,6 +445,9 @@ protected:
     }
 
     void updateActivationState(btScalar timeStep) override;
+
+    // Bullet looks at every object in the world for the kinematic ones.
+    void saveKinematicState(btScalar timeStep) override { _scene.SaveKinematicStates(timeStep); }
 
     void integrateTransforms(btScalar timeStep) override {
         _scene.ClampAngularVelocities(timeStep);
