@@ -70,23 +70,39 @@ void GameFrameRunning(benchmark::State& state) {
 BENCHMARK(GameFrameRunning)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The game frame with `state.range(0)` crates in a yard of their own far off the level,
-// resting (asleep) or kept awake. `crates_ms` is the frame less the same scene's frame
-// without the yard, measured in the same run, both in CPU time of this thread.
-std::vector<Rigidbody*> Yard(int count) {
-    GameObject& floor = GameObject::Create("Yard");
-    floor.transform().SetPosition(Vector3(500, -0.5f, 500));
-    floor.AddComponent<BoxCollider>().SetSize(Vector3(120, 1, 120));
+// resting (asleep) or kept awake. `crates_ms` is the median over rounds of the yard's frame
+// less the same scene's frame without the yard (its objects switched off), the two measured
+// one after the other in each round, both in CPU time of this thread: the machine's load and
+// the scene's own drift cancel out of each round's difference.
+struct CrateYard {
+    GameObject* floor = nullptr;
     std::vector<Rigidbody*> crates;
-    const int side = 40;
-    for (int i = 0; i < count; ++i) {
-        GameObject& crate = GameObject::Create("Crate");
-        crate.transform().SetPosition(
-            Vector3(500 + (i % side - side / 2) * 1.5f, 0.5f, 500 + (i / side - side / 2) * 1.5f));
-        crate.AddComponent<BoxCollider>();
-        crates.push_back(&crate.AddComponent<Rigidbody>());
+
+    void Build(int count) {
+        floor = &GameObject::Create("Yard");
+        floor->transform().SetPosition(Vector3(500, -0.5f, 500));
+        floor->AddComponent<BoxCollider>().SetSize(Vector3(120, 1, 120));
+        const int side = 40;
+        for (int i = 0; i < count; ++i) {
+            GameObject& crate = GameObject::Create("Crate");
+            crate.transform().SetPosition(
+                Vector3(500 + (i % side - side / 2) * 1.5f, 0.5f, 500 + (i / side - side / 2) * 1.5f));
+            crate.AddComponent<BoxCollider>();
+            crates.push_back(&crate.AddComponent<Rigidbody>());
+        }
     }
-    return crates;
-}
+
+    void SetActive(bool active) {
+        floor->SetActive(active);
+        for (Rigidbody* crate : crates)
+            crate->gameObject().SetActive(active);
+    }
+
+    void Rouse(bool awake) {
+        for (Rigidbody* crate : crates)
+            awake ? crate->WakeUp() : crate->Sleep();
+    }
+};
 
 // This thread's CPU time: the machine may be busy with other work, and the frame runs on
 // this thread.
@@ -102,31 +118,48 @@ double BaseFrameMs(TestWorld& world, int frames) {
     return (ThreadMs() - start) / frames;
 }
 
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void GameFrameCrates(benchmark::State& state, bool awake) {
+    constexpr int kFrames = 30; // measured per half-round
+    constexpr int kSettle = 30; // frames after switching, not measured
     TestWorld world;
     Boot(world);
-    const double base = BaseFrameMs(world, 300);
-    std::vector<Rigidbody*> crates = Yard(static_cast<int>(state.range(0)));
+    CrateYard yard;
+    yard.Build(static_cast<int>(state.range(0)));
     world.Seconds(3); // settled; the resting ones fall asleep
-    for (Rigidbody* crate : crates)
-        awake ? crate->WakeUp() : crate->Sleep();
-    world.Frames(2);
-    const double start = ThreadMs();
-    for (auto _ : state) {
-        if (awake) {
-            for (Rigidbody* crate : crates)
-                crate->WakeUp();
-        }
-        world.Frames(1);
-    }
-    const double frame = (ThreadMs() - start) /
-                         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    std::vector<double> bases, frames, differences;
     int sleeping = 0;
-    for (Rigidbody* crate : crates)
-        sleeping += crate->IsSleeping() ? 1 : 0;
-    state.counters["crates_ms"] = frame - base;
-    state.counters["frame_cpu_ms"] = frame;
-    state.counters["base_cpu_ms"] = base;
+    for (auto _ : state) {
+        yard.SetActive(false);
+        world.Frames(kSettle);
+        const double base = BaseFrameMs(world, kFrames);
+        // Back in the world awake (their contacts with the floor found again), then put
+        // to sleep or kept awake as before.
+        yard.SetActive(true);
+        world.Frames(kSettle);
+        yard.Rouse(awake);
+        world.Frames(kSettle);
+        double start = ThreadMs();
+        for (int i = 0; i < kFrames; ++i) {
+            if (awake) yard.Rouse(true);
+            world.Frames(1);
+        }
+        const double frame = (ThreadMs() - start) / kFrames;
+        bases.push_back(base);
+        frames.push_back(frame);
+        differences.push_back(frame - base);
+        sleeping = 0;
+        for (Rigidbody* crate : yard.crates)
+            sleeping += crate->IsSleeping() ? 1 : 0;
+    }
+    state.counters["crates_ms"] = Median(differences);
+    state.counters["frame_cpu_ms"] = Median(frames);
+    state.counters["base_cpu_ms"] = Median(bases);
     state.counters["asleep"] = sleeping;
 }
 
@@ -135,6 +168,7 @@ void GameFrameSleepingCrates(benchmark::State& state) {
 }
 BENCHMARK(GameFrameSleepingCrates)
     ->Arg(1600)
+    ->Iterations(40)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -144,6 +178,7 @@ void GameFrameAwakeCrates(benchmark::State& state) {
 }
 BENCHMARK(GameFrameAwakeCrates)
     ->Arg(400)
+    ->Iterations(40)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -106,9 +106,12 @@ bool HeldByTriggerBox(const btCollisionObject& trigger, const btBroadphaseProxy&
 // the pair has found no overlap yet, the pair is tested as any other.
 void TriggerAwareNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                               const btDispatcherInfo& info) {
+    const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Two sleeping objects keep what they have (see SkipSeparatedPairs): most pairs of a
+    // resting scene end here, before their objects' entries are looked at.
+    if (!a.isActive() && !b.isActive()) return;
     if (pair.m_algorithm) {
-        const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         const btCollisionObject* held = HeldByTriggerBox(a, *pair.m_pProxy1)   ? &b
                                         : HeldByTriggerBox(b, *pair.m_pProxy0) ? &a
                                                                                : nullptr;

@@ -195,6 +195,7 @@ public:
     void ClampAngularVelocities(float timeStep);
     // Caps a jointed body's spin at its max angular velocity before the solver runs.
     void CapJointedSpin(btRigidBody& rb);
+    void SaveKinematicStates(float timeStep);
     void SolveIslands(btContactSolverInfo& info);
     static bool CollidersMayTouch(const Collider& a, const Collider& b);
     static bool ObjectsMayTouch(const PhysicsObject& a, const PhysicsObject& b);
@@ -447,6 +448,9 @@ protected:
     }
 
     void updateActivationState(btScalar timeStep) override;
+
+    // Bullet looks at every object in the world for the kinematic ones.
+    void saveKinematicState(btScalar timeStep) override { _scene.SaveKinematicStates(timeStep); }
 
     void integrateTransforms(btScalar timeStep) override {
         _scene.ClampAngularVelocities(timeStep);

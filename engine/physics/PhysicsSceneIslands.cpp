@@ -14,6 +14,10 @@ namespace engine {
 
 namespace {
 
+// The solver's largest squared change of a contact's speed (m²/s²) in one iteration below
+// which a batch of contacts counts as solved.
+constexpr float kContactResidual = 1e-6f;
+
 int IslandOf(const btTypedConstraint* constraint) {
     const int a = constraint->getRigidBodyA().getIslandTag();
     return a >= 0 ? a : constraint->getRigidBodyB().getIslandTag();
@@ -53,8 +57,19 @@ struct IslandSolver final : btSimulationIslandManager::IslandCallback {
 
     void Flush() {
         if (bodies.size() == 0) return;
+        // Contacts alone (crates on the ground, a heap of props) settle within a few
+        // iterations, warm-started from the last step: the solver stops once no contact's
+        // speed changes by more than 1 mm/s in an iteration. Batches with joints run all
+        // their iterations, as their limits need.
+        btContactSolverInfo contacts;
+        const btContactSolverInfo* used = info;
+        if (joints.size() == 0) {
+            contacts = *info;
+            contacts.m_leastSquaresResidualThreshold = kContactResidual;
+            used = &contacts;
+        }
         solver->solveGroup(&bodies[0], bodies.size(), manifolds.size() ? &manifolds[0] : nullptr,
-                           manifolds.size(), joints.size() ? &joints[0] : nullptr, joints.size(), *info, draw,
+                           manifolds.size(), joints.size() ? &joints[0] : nullptr, joints.size(), *used, draw,
                            dispatcher);
         bodies.resize(0);
         manifolds.resize(0);

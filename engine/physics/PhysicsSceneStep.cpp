@@ -50,6 +50,17 @@ void PhysicsScene::CapJointedSpin(btRigidBody& rb) {
     if (w2 > limit * limit) rb.setAngularVelocity(w * (limit / std::sqrt(w2)));
 }
 
+// What Bullet does for each kinematic body in the world before a step (the velocity it
+// moved at), from the layer's own list of them.
+void PhysicsScene::SaveKinematicStates(float timeStep) {
+    for (Rigidbody* body : _kinematic) {
+        btRigidBody* rb = body->_rb.get();
+        if (body->_scene != this || !rb || rb->getWorldArrayIndex() < 0) continue;
+        if (rb->getActivationState() != ISLAND_SLEEPING && rb->isKinematicObject())
+            rb->saveKinematicState(timeStep);
+    }
+}
+
 void PhysicsScene::FilterMixedManifolds() {
     if (_mixedCount <= 0) return;
     int count = _dispatcher->getNumManifolds();
