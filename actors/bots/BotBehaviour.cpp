@@ -289,6 +289,23 @@ void BotBehaviour::ResetRagdollParent() {
     if (Transform* hips = _hips.get(); hips && _armatureCenter) hips->SetParent(_armatureCenter.get(), true);
 }
 
+void BotBehaviour::StandOnGroundUnderHips() {
+    Transform* hips = _hips.get();
+    if (!hips) return;
+    // Lying, the hips are a hand's width over the floor, so the body kept a metre under them
+    // is inside it; getting up from there, the legs would start in the floor, and a knock in
+    // the first frames would start the ragdoll with them stuck there.
+    RaycastHit hit;
+    if (!Physics::Raycast(hips->position(), Vector3::down, hit, 1, _groundLayers.value,
+                          QueryTriggerInteraction::Ignore))
+        return;
+    Vector3 at = transform().position();
+    if (at.y >= hit.point.y) return;
+    at.y = hit.point.y;
+    transform().SetPosition(at);
+    if (Rigidbody* body = _rigidbody.get()) body->SetPosition(at);
+}
+
 void BotBehaviour::Collided(const Collision& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;

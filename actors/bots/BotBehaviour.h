@@ -127,6 +127,8 @@ public:
     void FreezeShortcut();
     void Unfreeze();
     void ResetRagdollParent();
+    // Sets the body down on the ground under the hips, where a bot gets up from.
+    void StandOnGroundUnderHips();
 
     // The delayed removal of one life; it does nothing once that life has ended.
     Task<> DestroyBotDelayed(int delay);

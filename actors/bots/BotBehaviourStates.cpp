@@ -174,6 +174,8 @@ void BotBehaviour::DisabledState::Run() {
 void BotBehaviour::DisabledState::Exit() {
     if (GlobalFreezer::IsFreezed()) return;
     BotBehaviour& bot = Initializer;
+    // Moved while the hips still lie apart from the body, so they stay where they lie.
+    bot.StandOnGroundUnderHips();
     bot.ResetRagdollParent();
     if (Transform* hips = bot._hips.get()) hips->SetPosition(hips->position() + Vector3::up * 2);
     if (AnimationPlayer* mixer = bot._animationMixer.get(); mixer && bot._standUp.IsValid())

@@ -1,6 +1,9 @@
 // The brain: its reactions to damage, the ragdoll and the freeze, its lives in the pool.
 #include "tests/actors/bots/BotFixture.h"
 
+#include "health/RagdollPart.h"
+
+#include <algorithm>
 #include <climits>
 
 namespace Korvane::Bots::testing {
@@ -162,6 +165,35 @@ TEST_F(BotTest, OnBotDestroyedIsRaisedOnTheFirstDeathOfEachLifeOnly) {
     SpawnBot();
     bot.BotHealth()->Kill();
     EXPECT_EQ(deaths, 2) << "the next life dies once more";
+}
+
+// Knocked down again while it gets up, a bot falls from where it stood: its legs start on
+// the floor, not inside it, and the ragdoll comes to rest.
+TEST_F(BotTest, ABotKnockedDownWhileGettingUpFallsOnTheFloorAndComesToRest) {
+    BotBehaviour& bot = WalkingBot();
+    bot.StartRagdoll();
+    ASSERT_TRUE(bot.StateMachine.IsIn<Brain::DisabledState>());
+    for (int frame = 0; frame < 1200 && bot.StateMachine.IsIn<Brain::DisabledState>(); ++frame)
+        world.Frames(1);
+    ASSERT_FALSE(bot.StateMachine.IsIn<Brain::DisabledState>()) << "it got up";
+    world.Frames(1);
+    bot.StartRagdoll();
+    ASSERT_TRUE(bot.StateMachine.IsIn<Brain::DisabledState>());
+    world.Frames(2);
+    auto lowest = [&] {
+        float y = 1e9f;
+        for (const Ref<RagdollPart>& part : bot._ragdoll->RagdollParts())
+            if (Rigidbody* body = part ? part->rigidbody() : nullptr) y = std::min(y, body->position().y);
+        return y;
+    };
+    EXPECT_GT(lowest(), -0.05f) << "no bone starts inside the floor";
+    world.Seconds(5);
+    float fastest = 0;
+    for (const Ref<RagdollPart>& part : bot._ragdoll->RagdollParts())
+        if (Rigidbody* body = part ? part->rigidbody() : nullptr)
+            fastest = std::max(fastest, body->velocity().Magnitude());
+    EXPECT_LT(fastest, 0.2f) << "at rest 5 s later";
+    EXPECT_GT(lowest(), -0.05f);
 }
 
 } // namespace
