@@ -2,6 +2,7 @@
 
 #include "actors/bots/Bot.h"
 #include "character/inventory/InventoryDB.h"
+#include "content/TouchControls.h"
 #include "content/UiParts.h"
 #include "engine/camera/InputAxisController.h"
 #include "engine/camera/PanTilt.h"
@@ -280,7 +281,9 @@ void BuildBuildingTool() {
                                     act(&BuildingTool::Destroy), Color(0.6f, 0.2f, 0.18f, 0.9f)));
     TextButton(root.transform(), "Exit (J)", right, Vector2(-16, -90), [] { BTS_Controller::ExitS(); });
 
-    // The way into camera mode from the HUD, beside the picker's openers.
+    // The way into camera mode from the HUD, beside the picker's openers; the touch layout has
+    // its own "Build mode" button, so with it there is only that one.
+    if (TouchControlsWanted()) return;
     GameObject& hud = ui::OverlayCanvas("BuildButton", 55);
     TextButton(hud.transform(), "Build", Vector2(0, 1), Vector2(358, -16),
                [] { BTS_Controller::EnableWIthCameraS(); });

@@ -1,5 +1,6 @@
 #include "content/Hud.h"
 
+#include "content/TouchControls.h"
 #include "content/UiParts.h"
 #include "content/Ultimates.h"
 
@@ -69,7 +70,8 @@ void BuildHud(GameObject& playerRig) {
     energy.fillMethod = Image::FillMethod::Radial360;
     auto& indicator = root.AddComponent<Korvane::JumpEnergyIndicator>();
     indicator._image = Ref<Image>(&energy);
-    BuildUltimateButton(root.transform());
+    // The touch layout brings its own Ultimate button: one button per action on the screen.
+    if (!TouchControlsWanted()) BuildUltimateButton(root.transform());
 }
 
 } // namespace content

@@ -8,6 +8,7 @@
 #include "content/Layers.h"
 #include "content/Level.h"
 #include "content/Props.h"
+#include "content/UiParts.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -141,7 +142,7 @@ void BuildDelivery(Transform& root, const Colours& colours, Canvas& hud) {
         return t;
     };
     label("DeliveryLabel", "Crates to the yellow bay", -16);
-    Text& count = label("DeliveryCount", "", -42);
+    Text& count = label("DeliveryCount", "", -44);
 
     GameObject& task = GameObject::Create("DeliveryTask", &root);
     task.SetActive(false);
@@ -332,9 +333,9 @@ void BuildLevelMechanisms() {
     taps._layerMask = LayerMask(~LayerMask::Of({kPlayerLayer, kBoneLayer}).value);
     Transform& t = root.transform();
 
-    GameObject& hudObject = CreateUIObject("MechanismsHud");
-    auto& hud = hudObject.AddComponent<Canvas>();
-    hud.sortingOrder = 10;
+    // Scaled with the screen like the rest of the HUD, so the count keeps its place above the
+    // picker's buttons at every window size.
+    auto& hud = *ui::OverlayCanvas("MechanismsHud", 10).GetComponent<Canvas>();
 
     BuildDelivery(t, colours, hud);
     BuildTeleportPad(t, colours);

@@ -19,6 +19,7 @@
 #include "interface/controls/RedirectTouch.h"
 #include "interface/controls/ScrollUI.h"
 #include "interface/controls/UIDefaultControls.h"
+#include "weapons/ultimates/UltimateButton.h"
 
 #include <string_view>
 
@@ -100,7 +101,9 @@ void BuildButtons(Transform& controls) {
     face._optionalButtonText = Ref<Text>(alt.GetComponentInChildren<Text>());
     alt.SetActive(false);
 
-    Button("UltimateButton", controls, Vector2(-170, 400), 130, "Ultimate", "<Keyboard>/q");
+    // Shown exactly while an ultimate is current, as the desktop HUD's button is.
+    Button("UltimateButton", controls, Vector2(-170, 400), 130, "Ultimate", "<Keyboard>/q")
+        .AddComponent<Korvane::UltimateButton>();
     Button("RagdollButton", controls, Vector2(-560, 110), 110, "Ragdoll", "<Keyboard>/z");
     Button("BuildButton", controls, Vector2(-100, 620), 110, "Build", "<Keyboard>/f");
     // Enters build mode with its camera; Build above places the piece chosen there.
@@ -134,8 +137,11 @@ void BuildTouchControls() {
     BuildButtons(controls.transform());
 
     // Shown by the titan while it stands, and by the tool gun while it holds a link.
-    GameObject& exit =
-        Button("ExitButton", root.transform(), Vector2(-100, 940), 120, "Exit", "<Keyboard>/j");
+    // Top, right of centre: the corner itself holds the ad offers.
+    GameObject& exit = Button("ExitButton", root.transform(), Vector2(), 120, "Exit", "<Keyboard>/j");
+    RectTransform& exitRect = GetRectTransform(exit);
+    exitRect.SetAnchors(Vector2(0.5f, 1), Vector2(0.5f, 1));
+    exitRect.SetAnchoredPosition(Vector2(300, -90));
     exit.AddComponent<ExitButton>();
     GameObject& scroll = ui::CentredBox("ScrollControl", root.transform(), Vector2(1, 0.5f),
                                         Vector2(-560, 60), Vector2(90, 300));
