@@ -172,10 +172,11 @@ void BotBehaviour::DisabledState::Run() {
 }
 
 void BotBehaviour::DisabledState::Exit() {
-    if (GlobalFreezer::IsFreezed()) return;
     BotBehaviour& bot = Initializer;
-    // Moved while the hips still lie apart from the body, so they stay where they lie.
+    // Moved while the hips still lie apart from the body, so they stay where they lie; a
+    // frozen world leaves the ragdoll down, but the body must not stay inside the floor.
     bot.StandOnGroundUnderHips();
+    if (GlobalFreezer::IsFreezed()) return;
     bot.ResetRagdollParent();
     if (Transform* hips = bot._hips.get()) hips->SetPosition(hips->position() + Vector3::up * 2);
     if (AnimationPlayer* mixer = bot._animationMixer.get(); mixer && bot._standUp.IsValid())

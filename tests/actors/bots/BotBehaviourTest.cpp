@@ -167,33 +167,42 @@ TEST_F(BotTest, OnBotDestroyedIsRaisedOnTheFirstDeathOfEachLifeOnly) {
     EXPECT_EQ(deaths, 2) << "the next life dies once more";
 }
 
-// Knocked down again while it gets up, a bot falls from where it stood: its legs start on
-// the floor, not inside it, and the ragdoll comes to rest.
-TEST_F(BotTest, ABotKnockedDownWhileGettingUpFallsOnTheFloorAndComesToRest) {
-    BotBehaviour& bot = WalkingBot();
-    bot.StartRagdoll();
-    ASSERT_TRUE(bot.StateMachine.IsIn<Brain::DisabledState>());
-    for (int frame = 0; frame < 1200 && bot.StateMachine.IsIn<Brain::DisabledState>(); ++frame)
+// Knocked down again as it gets up, or as the world moves again after its ragdoll ended in a
+// frozen world, a bot falls from where it lay: its legs start on the floor, not inside it, and the ragdoll
+// comes to rest.
+TEST_F(BotTest, ABotKnockedDownAgainRightAfterItsRagdollEndsFallsOnTheFloorAndComesToRest) {
+    for (bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "frozen" : "moving");
+        BotBehaviour& bot = WalkingBot(Vector3(frozen ? 4.0f : -4.0f, 0, 0));
+        bot.StartRagdoll();
+        ASSERT_TRUE(bot.StateMachine.IsIn<Brain::DisabledState>());
+        if (frozen) {
+            world.Seconds(1.5f); // lying on the floor
+            GlobalFreezer::FreezeShortcutS();
+        }
+        for (int frame = 0; frame < 1200 && bot.StateMachine.IsIn<Brain::DisabledState>(); ++frame)
+            world.Frames(1);
+        ASSERT_FALSE(bot.StateMachine.IsIn<Brain::DisabledState>()) << "its ragdoll ended";
+        if (frozen) GlobalFreezer::UnfreezeS();
         world.Frames(1);
-    ASSERT_FALSE(bot.StateMachine.IsIn<Brain::DisabledState>()) << "it got up";
-    world.Frames(1);
-    bot.StartRagdoll();
-    ASSERT_TRUE(bot.StateMachine.IsIn<Brain::DisabledState>());
-    world.Frames(2);
-    auto lowest = [&] {
-        float y = 1e9f;
+        bot.StartRagdoll();
+        ASSERT_TRUE(bot.StateMachine.IsIn<Brain::DisabledState>());
+        world.Frames(2);
+        auto lowest = [&] {
+            float y = 1e9f;
+            for (const Ref<RagdollPart>& part : bot._ragdoll->RagdollParts())
+                if (Rigidbody* body = part ? part->rigidbody() : nullptr) y = std::min(y, body->position().y);
+            return y;
+        };
+        EXPECT_GT(lowest(), -0.05f) << "no bone starts inside the floor";
+        world.Seconds(5);
+        float fastest = 0;
         for (const Ref<RagdollPart>& part : bot._ragdoll->RagdollParts())
-            if (Rigidbody* body = part ? part->rigidbody() : nullptr) y = std::min(y, body->position().y);
-        return y;
-    };
-    EXPECT_GT(lowest(), -0.05f) << "no bone starts inside the floor";
-    world.Seconds(5);
-    float fastest = 0;
-    for (const Ref<RagdollPart>& part : bot._ragdoll->RagdollParts())
-        if (Rigidbody* body = part ? part->rigidbody() : nullptr)
-            fastest = std::max(fastest, body->velocity().Magnitude());
-    EXPECT_LT(fastest, 0.2f) << "at rest 5 s later";
-    EXPECT_GT(lowest(), -0.05f);
+            if (Rigidbody* body = part ? part->rigidbody() : nullptr)
+                fastest = std::max(fastest, body->velocity().Magnitude());
+        EXPECT_LT(fastest, 0.2f) << "at rest 5 s later";
+        EXPECT_GT(lowest(), -0.05f);
+    }
 }
 
 } // namespace
