@@ -488,6 +488,7 @@ void BuildTitan(const TitanKind& kind) {
     TitanController::FallState& fall = titan.SFall();
     fall._explosionRadius = L::kSlamRadius;
     fall._explosionDamage = L::kSlamDamage;
+    fall._explosionImpulse = L::kSlamImpulse;
     fall._explosionMask = TitanHitLayers();
     fall._explosionPlayer = Ref<FeedbackPlayer>(&SlamFeedback(t));
 

@@ -17,6 +17,9 @@ struct TitansLayout {
     // The slam from the air and the ground hover.
     static constexpr float kSlamRadius = 8;
     static constexpr int kSlamDamage = 3000;
+    // Every bone of a body it catches takes this push, as the titan's punches give: 500 threw a
+    // 1.8 kg forearm off at 270 m/s and a whole 60 kg dummy at about 90 m/s, out of the level.
+    static constexpr float kSlamImpulse = 60;
     static constexpr float kGroundHover = 0.4f;
     static constexpr float kRaisedHover = 4.5f;
     static constexpr int kPhysicsLayer = 16;

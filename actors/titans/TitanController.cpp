@@ -470,7 +470,7 @@ void TitanController::FallState::Exit() {
     TitanController& t = *Initializer;
     t.TweenSkinRotation(Quaternion::identity);
     ExitButton::SetEnabled(true);
-    ExplosionService::ExplodeInPostiton(t.BodyPosition(), _explosionRadius, _explosionMask, kSlamImpulse,
+    ExplosionService::ExplodeInPostiton(t.BodyPosition(), _explosionRadius, _explosionMask, _explosionImpulse,
                                         _explosionDamage);
     if (FeedbackPlayer* player = _explosionPlayer.get()) player->Play();
     OnStopAction.Invoke();

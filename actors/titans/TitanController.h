@@ -262,7 +262,9 @@ public:
     int _explosionDamage = 3000;
     int _explosionMask = -1;
     Ref<FeedbackPlayer> _explosionPlayer;
-    static constexpr float kSlamImpulse = 500;
+    // The push on every body the slam catches (impulse mode, so per body whatever its mass):
+    // the template sets it for the bodies of its own level.
+    float _explosionImpulse = 500;
     void Enter() override;
     void Run() override;
     void RunFixed() override;

@@ -13,6 +13,7 @@
 #include "content/TitanBay.h"
 #include "content/Titans.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/pool/Pool.h"
 #include "engine/render/Texture.h"
 #include "engine/render/WindowRunner.h"
@@ -112,6 +113,10 @@ TEST(TitanInLevel, BoardWalkJumpAndSlamAmongBotsPunchAndLeave) {
     EXPECT_GT(g.TitanAt().y, TitansLayout::kRaisedHover - 1);
     std::vector<Bots::BotBehaviour*> under = g.BotsAhead(1.5f);
     ASSERT_FALSE(under.empty());
+    // Knocked over already, so their bones take the slam's whole push (a standing bot's are
+    // still animated when it lands, and go limp after).
+    for (auto* bot : under)
+        bot->StartRagdoll();
     std::vector<int> hp;
     for (auto* bot : under)
         hp.push_back(bot->BotHealth()->HP);
@@ -123,10 +128,32 @@ TEST(TitanInLevel, BoardWalkJumpAndSlamAmongBotsPunchAndLeave) {
     for (size_t i = 0; i < under.size(); ++i)
         hurt += (under[i]->BotHealth()->IsDead || under[i]->BotHealth()->HP < hp[i]) ? 1 : 0;
     EXPECT_GT(hurt, 0) << "the slam reaches the bots around it";
+    // It knocks them over where it lands rather than throwing them out of the level: every
+    // bone takes the push whatever it weighs, and at 500 a whole bot left at about 100 m/s.
+    const Vector3 landed = g.TitanAt();
+    std::vector<Bots::BotBehaviour*> caught;
+    for (auto* bot : under) {
+        const Rigidbody* hips = bot->_ragdoll ? bot->_ragdoll->Hips() : nullptr;
+        if (hips && !hips->isKinematic() &&
+            Vector3::Distance(hips->position(), landed) < TitansLayout::kSlamRadius)
+            caught.push_back(bot);
+    }
+    EXPECT_FALSE(caught.empty()) << "the slam knocks the bots under it over";
     g.Run(2);
+    for (auto* bot : caught) {
+        if (!Pool::IsSpawned(bot->gameObject())) continue; // broken up
+        const Rigidbody* hips = bot->_ragdoll->Hips();
+        if (!hips || hips->isKinematic()) continue;
+        Vector3 off = hips->position() - landed;
+        off.y = 0;
+        EXPECT_LT(off.Magnitude(), 2 * TitansLayout::kSlamRadius) << bot->gameObject().name();
+        EXPECT_LT(hips->velocity().Magnitude(), 10) << bot->gameObject().name();
+    }
 
     // A punch at a bot in front.
-    g.Run(10); // the slam's victims go back to the pool and fresh bots come
+    // The slam's victims lie where they fell until they go back to the pool, and fresh bots come.
+    g.Run(10);
+    ASSERT_TRUE(g.RunUntil([&] { return g.Bots().size() >= 3; }, 6)) << "the crowd is out again";
     std::vector<Bots::BotBehaviour*> ahead = g.BotsAhead(2.6f);
     ASSERT_FALSE(ahead.empty());
     hp.clear();
