@@ -124,7 +124,7 @@ float EnvNumber(const char* name, float fallback) {
 // The program's anonymous resident memory: the heap with the allocator's caches, thread stacks
 // and, under the sanitizer, its shadow and bookkeeping; not the pages of the program's own code
 // and libraries read from disk. Those are no memory the game holds: the sanitizer's binary is
-// half a gigabyte, some 340 MB of it resident, growing by megabytes as the script first reaches
+// half a gigabyte, some 200 MB of it resident, growing by megabytes as the script first reaches
 // some code path and shrinking when the kernel takes clean pages back, so counted in they read
 // as growth (or hide it) with no allocation behind it.
 size_t ResidentBytes() {
