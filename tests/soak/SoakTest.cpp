@@ -121,13 +121,20 @@ float EnvNumber(const char* name, float fallback) {
     return text && *text ? std::strtof(text, nullptr) : fallback;
 }
 
+// The program's anonymous resident memory: the heap with the allocator's caches, thread stacks
+// and, under the sanitizer, its shadow and bookkeeping; not the pages of the program's own code
+// and libraries read from disk. Those are no memory the game holds: the sanitizer's binary is
+// half a gigabyte, some 200 MB of it resident, growing by megabytes as the script first reaches
+// some code path and shrinking when the kernel takes clean pages back, so counted in they read
+// as growth (or hide it) with no allocation behind it.
 size_t ResidentBytes() {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm) return 0;
-    unsigned long size = 0, resident = 0;
-    int read = std::fscanf(statm, "%lu %lu", &size, &resident);
+    unsigned long size = 0, resident = 0, shared = 0;
+    int read = std::fscanf(statm, "%lu %lu %lu", &size, &resident, &shared);
     std::fclose(statm);
-    return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+    return read == 3 && resident >= shared ? (resident - shared) * static_cast<size_t>(sysconf(_SC_PAGESIZE))
+                                           : 0;
 }
 
 // The bytes of heap the program holds allocated (what it asked for, not the allocator's own
@@ -158,8 +165,9 @@ public:
     static constexpr size_t kHeapSlack = 4u << 20;
     // Resident memory likewise (allocator caches on top of the heap). The sanitizer keeps a
     // record of every distinct call stack that allocates and never frees it, so its own tables
-    // grow a little for as long as the script finds new paths through the code: under it the
-    // resident size has more room than the game's own heap.
+    // grow a little for as long as the script finds new paths through the code (some 37 000
+    // stacks, 8 MB, by the end of the first minute, then a few hundred more a minute): under it
+    // the resident size has more room than the game's own heap.
 #if defined(__SANITIZE_ADDRESS__)
     static constexpr size_t kResidentSlack = 8u << 20;
 #else
@@ -1112,9 +1120,9 @@ TEST_F(Soak, TheGameSceneHoldsItsInvariantsUnderALongScriptedSession) {
         trapRuns, adsWatched, ragdollsAtRest);
     std::printf("soak: %d checks, the last over %zu transforms and %zu bodies; %s\n", checks,
                 checkedTransforms, checkedBodies, outfits.c_str());
-    std::printf(
-        "soak: after the first minute resident %zu KB, heap %zu KB; peaks resident %zu KB, heap %zu KB\n",
-        residentAtFirstMinute >> 10, heapAtFirstMinute >> 10, peakResident >> 10, peakHeap >> 10);
+    std::printf("soak: after the first minute anonymous resident %zu KB, heap %zu KB; peaks resident %zu KB, "
+                "heap %zu KB\n",
+                residentAtFirstMinute >> 10, heapAtFirstMinute >> 10, peakResident >> 10, peakHeap >> 10);
     std::printf(
         "soak: the heap compared at equal contents %d times, between %zu and %zu objects in the world\n",
         heapComparisons, fewestObjects == SIZE_MAX ? 0 : fewestObjects, mostObjects);
