@@ -89,7 +89,7 @@ bool RagdollController::StartRagdoll() {
     _onActivate.Invoke();
     IsActive = true;
     _currentRagdollExitTime = _ragdollExitTime;
-    if (_hips) _hips->transform().SetParent(nullptr, true);
+    DetachHips();
     for (auto& part : _ragdollParts)
         if (part) part->Activate();
     OnRagdolled.Invoke(true);
@@ -104,7 +104,7 @@ bool RagdollController::StartRagdoll(Rigidbody* body, const Vector3& velocity) {
     _currentRagdollExitTime = _ragdollExitTime;
     for (auto& part : _ragdollParts)
         if (part) part->Activate();
-    if (_hips) _hips->transform().SetParent(nullptr, true);
+    DetachHips();
     OnRagdolled.Invoke(true);
     SampleMainBody();
     for (auto& part : _ragdollParts)
@@ -134,8 +134,28 @@ void RagdollController::EndRagdoll(bool worldPositionStays) {
         if (part) part->Deactivate();
     _onDeactivate.Invoke();
     IsActive = false;
-    if (_hips) _hips->transform().SetParent(_root.get(), worldPositionStays);
+    if (_hips) {
+        Transform& hips = _hips->transform();
+        hips.SetParent(_root.get(), worldPositionStays);
+        // Snapped back (the respawn): the hips take their place under the root again. Their
+        // world position kept as a local one would stand the skeleton as far again from the
+        // root as the root is from the world's origin, where its kinematic bones sweep round
+        // the body at hundreds of m/s as it turns.
+        if (!worldPositionStays && _hipsPlaceKept && hips.parent() == _root.get())
+            hips.SetLocalPositionAndRotation(_hipsLocalPosition, _hipsLocalRotation);
+    }
     OnRagdolled.Invoke(false);
+}
+
+void RagdollController::DetachHips() {
+    if (!_hips) return;
+    Transform& hips = _hips->transform();
+    if (_root && hips.parent() == _root.get()) {
+        _hipsLocalPosition = hips.localPosition();
+        _hipsLocalRotation = hips.localRotation();
+        _hipsPlaceKept = true;
+    }
+    hips.SetParent(nullptr, true);
 }
 
 void RagdollController::ToggleRagdoll() {

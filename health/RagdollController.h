@@ -104,12 +104,18 @@ protected:
     void SampleMainBody();
     // Bones kinematic, hips back under the root, OnDeactivate and OnRagdolled(false).
     void EndRagdoll(bool worldPositionStays);
+    // Takes the hips out of the animated hierarchy, keeping their place in it for a snap back.
+    void DetachHips();
 
     bool _isInited = false;
     bool _isGrabbed = false;
     Vector3 _position = Vector3::zero;
     float _currentRagdollExitTime = 0;
     bool _isWritingToRB = false;
+    // Where the hips sat under the root when the ragdoll took them.
+    Vector3 _hipsLocalPosition = Vector3::zero;
+    Quaternion _hipsLocalRotation = Quaternion::identity;
+    bool _hipsPlaceKept = false;
 
 private:
     Event<> _onActivate;

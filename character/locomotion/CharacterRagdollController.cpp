@@ -27,7 +27,7 @@ void CharacterRagdollController::ResumeFallOnNewSkin() {
     // would glide about on its capsule and never rest, and a death would find the ragdoll on
     // and start nothing.
     if (!IsActive) return;
-    if (_hips) _hips->transform().SetParent(nullptr, true);
+    DetachHips();
     for (auto& part : _ragdollParts)
         if (part) part->Activate();
     SampleMainBody();

@@ -363,6 +363,30 @@ TEST(RagdollController, ABodyDestroyedWhileDownTakesItsSkeletonAlong) {
     }
 }
 
+// Taken off for a respawn (not keeping its world place), a body's hips go back where they sat
+// under its root; stopped by itself, the skeleton stays where it lay.
+TEST(RagdollController, ForceDisabledForARespawnTheHipsSnapBackUnderTheRoot) {
+    for (bool stays : {false, true}) {
+        SCOPED_TRACE(stays ? "world position stays" : "snapped back");
+        TestWorld world;
+        Ragdoll r = MakeRagdoll(1000, Vector3(12, 1, 30));
+        world.Frames(2);
+        const Vector3 rest = r.hips().transform().position();
+        r.controller->StartRagdoll();
+        world.Seconds(0.5f);
+        const Vector3 lying = r.hips().transform().position();
+        r.root->transform().SetPosition(Vector3(-20, 1, 5)); // the respawn moves the body
+        r.controller->ForceDisableRagdoll(stays);
+        const Vector3 hips = r.hips().transform().position();
+        if (stays) {
+            EXPECT_TRUE(VectorNear(hips, lying, 1e-3f));
+        } else {
+            EXPECT_TRUE(VectorNear(hips, rest - Vector3(12, 1, 30) + Vector3(-20, 1, 5), 1e-3f))
+                << hips.x << ", " << hips.y << ", " << hips.z;
+        }
+    }
+}
+
 TEST(RagdollController, KillRagdollThenDespawnBringsTheBonesBack) {
     struct Case {
         const char* name;
