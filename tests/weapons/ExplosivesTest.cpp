@@ -231,6 +231,23 @@ TEST_F(Mines, ArmOnlyOnceStuckAndStickToTheFirstSurface) {
     EXPECT_EQ(w.Blasts().size(), 1u);
 }
 
+TEST_F(Mines, TwoChargesMeetingInTheAirEndOnTheCrateOneOnTheOther) {
+    GameObject& second = Pool::Spawn(*Template::Find("Test.Mine"), Vector3(0, 1, 3), Quaternion::identity);
+    auto* other = second.GetComponent<Placeable>();
+    body->SetVelocity(Vector3(0, 0, 10));
+    w.Run(1.5f);
+    EXPECT_FALSE(w.world.log().Contains("cannot become a child"));
+    ASSERT_TRUE(placeable->IsPlaced);
+    ASSERT_TRUE(other->IsPlaced);
+    // One sticks to the other, which carries it on to the crate.
+    Transform* onCrate = placeable->transform().parent() == &crate->transform() ? &placeable->transform()
+                                                                                : &other->transform();
+    Transform* carried = onCrate == &placeable->transform() ? &other->transform() : &placeable->transform();
+    EXPECT_EQ(onCrate->parent(), &crate->transform());
+    EXPECT_EQ(carried->parent(), onCrate);
+    EXPECT_GT(onCrate->position().z, 4) << "stuck on the crate, not in the air";
+}
+
 TEST_F(Mines, AChargeOnADestroyedSurfaceGoesOffAndSurvivesIt) {
     body->SetVelocity(Vector3(0, 0, 10));
     w.Run(0.5f);

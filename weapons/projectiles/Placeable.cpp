@@ -74,11 +74,14 @@ void Placeable::OnCollisionEnter(const Collision& collision) {
     Rigidbody* rb = _rb.get();
     Transform* t = T.get();
     if (!rb || !t || rb->isKinematic() || collision.contacts.empty()) return;
-    rb->SetVelocity(Vector3::zero);
-    rb->SetKinematic(true);
     Transform* parent = collision.transform;
     if (!parent && collision.collider) parent = &collision.collider->transform();
     if (!parent) return;
+    // Two charges meeting in the air: the one that stuck first rides on the other, which flies
+    // on to a surface of its own rather than sticking to what it carries.
+    if (parent == t || parent->IsChildOf(*t)) return;
+    rb->SetVelocity(Vector3::zero);
+    rb->SetKinematic(true);
     t->SetParent(parent, true);
     const ContactPoint& contact = collision.contacts.front();
     t->SetPositionAndRotation(contact.point, Quaternion::LookRotation(-contact.normal));
