@@ -316,9 +316,18 @@ public:
             mostObjects = std::max(mostObjects, objects);
             ++heapComparisons;
         }
-        if (residentAtFirstMinute && resident > residentAtFirstMinute + kResidentSlack) {
-            return Fail(fmt::format("resident memory grew from {} MB after the first minute to {} MB;{}",
-                                    residentAtFirstMinute >> 20, resident >> 20, ObjectsGrown()));
+        // The allocator keeps the pages of the heap's highest point: a bigger crowd or a fuller
+        // pool than any before raises the resident size for good with nothing leaked (the heap
+        // itself is held to equal contents above). What the resident size may not do is grow
+        // past that.
+        if (heapAtFirstMinute)
+            heapPeakAfterFirstMinute = std::max({heapPeakAfterFirstMinute, heapAtFirstMinute, heap});
+        const size_t heapPeakGrowth = heapPeakAfterFirstMinute - heapAtFirstMinute;
+        if (residentAtFirstMinute && resident > residentAtFirstMinute + heapPeakGrowth + kResidentSlack) {
+            return Fail(fmt::format("resident memory grew from {} MB after the first minute to {} MB, the "
+                                    "heap's highest point by {} KB;{}",
+                                    residentAtFirstMinute >> 20, resident >> 20, heapPeakGrowth >> 10,
+                                    ObjectsGrown()));
         }
         peakResident = std::max(peakResident, resident);
         CheckCrowd();
@@ -1052,6 +1061,7 @@ public:
     size_t fewestObjects = SIZE_MAX, mostObjects = 0;
     int heapComparisons = 0;
     size_t peakHeap = 0;
+    size_t heapPeakAfterFirstMinute = 0;
     int respawns = 0, rides = 0, skinChanges = 0, legChanges = 0, legChecks = 0, checks = 0, stuckDeaths = 0,
         blasts = 0;
     size_t checkedTransforms = 0, checkedBodies = 0;
