@@ -36,8 +36,9 @@ struct MechanismsLayout {
     static constexpr float kLegalBottom = -8, kLegalTop = 14;
 };
 
-// The physics layers of the legal play area (layer 4 on, 2 off), touched only by the player
-// and the props. Safe to call more than once.
+// The physics layers of the legal play area (layer 4 on, 2 off), touched by the player and the
+// props. The titans' layer joins them when the titans are built, after this: calling it again
+// then would leave the titans out.
 void SetUpPlayAreaLayers();
 
 // Builds the mechanisms into the open scene, after the level and the player: the delivery task

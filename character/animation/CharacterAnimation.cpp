@@ -135,7 +135,17 @@ void CharacterAnimation::Start() {
 
     InstallStates();
     _installed = true;
-    BodyStateMachine.Enter<RunDirectionalState>();
+    // A skin put on while the body lies limp missed the ragdoll's start: until the body gets
+    // up its bones are the ragdoll's. Animated meanwhile, its IK would record the hips' pose
+    // out of the hierarchy and, once they were back under the root, keep putting that world
+    // place back as a local one, standing the skeleton as far from the body as the body is
+    // from the world's origin.
+    RagdollController* ragdoll = ragdollController();
+    if (ragdoll && ragdoll->IsActive) {
+        BodyStateMachine.Enter<DisabledState>();
+    } else {
+        BodyStateMachine.Enter<RunDirectionalState>();
+    }
 
     _defaultEffectorsData.clear();
     if (BipedIK* ik = _bodyIK.get()) {
