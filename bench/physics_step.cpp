@@ -141,9 +141,11 @@ void BM_PhysicsStep_RagdollsAndBoxes(benchmark::State& state) {
 BENCHMARK(BM_PhysicsStep_RagdollsAndBoxes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The pile dropped with its crates turned by the given seed: seconds from the drop
-// until all 420 bodies sleep (11 when they never do within 10 s), one round per seed.
+// until all 420 bodies sleep (11 when they never do within 10 s), and how far its joints
+// open while it falls, one round per seed.
 void BM_PhysicsStep_PileRestBySeed(benchmark::State& state) {
     double seconds = 11.0;
+    std::vector<double> gaps;
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<testing::TestWorld>();
@@ -156,6 +158,7 @@ void BM_PhysicsStep_PileRestBySeed(benchmark::State& state) {
         seconds = 11.0;
         for (int i = 1; i <= 500; ++i) {
             world->FixedSteps(1);
+            if (i <= 250 && i % 5 == 0) gaps.push_back(WidestJointGap(*world) * 1000.0);
             if (i % 5 == 0 && Asleep(*world) == 420) {
                 seconds = i * 0.02;
                 break;
@@ -167,6 +170,9 @@ void BM_PhysicsStep_PileRestBySeed(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["seconds_to_rest"] = seconds;
+    // The widest joint gap, sampled every 0.1 s until the pile rests (at most 5 s).
+    state.counters["joint_gap_mm"] = Median(gaps);
+    state.counters["joint_gap_max_mm"] = gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end());
 }
 BENCHMARK(BM_PhysicsStep_PileRestBySeed)->DenseRange(1, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
