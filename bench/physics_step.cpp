@@ -1,5 +1,6 @@
 // The physics step with a pile of ragdolls and boxes, and rays into the pile.
 
+#include "content/Humanoid.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
@@ -20,82 +21,21 @@ namespace {
 
 using namespace engine;
 
-Rigidbody& Bone(GameObject& object, float mass) {
-    auto& body = object.AddComponent<Rigidbody>();
-    body.SetMass(mass);
-    return body;
-}
-
-GameObject& BoneObject(std::string_view name, Transform* parent, const Vector3& localPosition) {
-    GameObject& object = GameObject::Create(name, parent);
-    object.transform().SetLocalPosition(localPosition);
-    return object;
-}
-
-void Connect(GameObject& child, Rigidbody& parent, float low, float high, float swing1, float swing2) {
-    auto& joint = child.AddComponent<CharacterJoint>();
-    joint.SetConnectedBody(&parent);
-    joint.SetTwistLimits(low, high);
-    joint.SetSwing1Limit(swing1);
-    joint.SetSwing2Limit(swing2);
-}
-
-// Eleven bones: pelvis, chest, head, two upper and lower arms, two thighs and shins. Each
-// bone's transform sits at its joint with the parent; its collider reaches along the bone.
-void Ragdoll(const Vector3& position) {
-    GameObject& pelvis = BoneObject("Pelvis", nullptr, position);
-    pelvis.AddComponent<BoxCollider>().SetSize(Vector3(0.35f, 0.2f, 0.2f));
-    Rigidbody& pelvisBody = Bone(pelvis, 10);
-
-    GameObject& chest = BoneObject("Chest", &pelvis.transform(), Vector3(0, 0.1f, 0));
-    auto& chestShape = chest.AddComponent<BoxCollider>();
-    chestShape.SetSize(Vector3(0.4f, 0.4f, 0.2f));
-    chestShape.SetCenter(Vector3(0, 0.2f, 0));
-    Rigidbody& chestBody = Bone(chest, 16);
-    Connect(chest, pelvisBody, -20, 20, 30, 20);
-
-    GameObject& head = BoneObject("Head", &chest.transform(), Vector3(0, 0.4f, 0));
-    auto& headShape = head.AddComponent<SphereCollider>();
-    headShape.SetRadius(0.12f);
-    headShape.SetCenter(Vector3(0, 0.12f, 0));
-    Bone(head, 4);
-    Connect(head, chestBody, -40, 40, 40, 30);
-
-    for (float side : {-1.0f, 1.0f}) {
-        GameObject& upper = BoneObject("UpperArm", &chest.transform(), Vector3(side * 0.21f, 0.35f, 0));
-        auto& upperShape = upper.AddComponent<CapsuleCollider>();
-        upperShape.SetDirection(0);
-        upperShape.SetRadius(0.06f);
-        upperShape.SetHeight(0.3f);
-        upperShape.SetCenter(Vector3(side * 0.15f, 0, 0));
-        Rigidbody& upperBody = Bone(upper, 2.5f);
-        Connect(upper, chestBody, -60, 60, 70, 60);
-
-        GameObject& lower = BoneObject("LowerArm", &upper.transform(), Vector3(side * 0.3f, 0, 0));
-        auto& lowerShape = lower.AddComponent<CapsuleCollider>();
-        lowerShape.SetDirection(0);
-        lowerShape.SetRadius(0.05f);
-        lowerShape.SetHeight(0.28f);
-        lowerShape.SetCenter(Vector3(side * 0.14f, 0, 0));
-        Bone(lower, 1.5f);
-        Connect(lower, upperBody, -10, 10, 70, 10);
-
-        GameObject& thigh = BoneObject("Thigh", &pelvis.transform(), Vector3(side * 0.1f, -0.1f, 0));
-        auto& thighShape = thigh.AddComponent<CapsuleCollider>();
-        thighShape.SetRadius(0.08f);
-        thighShape.SetHeight(0.42f);
-        thighShape.SetCenter(Vector3(0, -0.21f, 0));
-        Rigidbody& thighBody = Bone(thigh, 7);
-        Connect(thigh, pelvisBody, -20, 70, 30, 30);
-
-        GameObject& shin = BoneObject("Shin", &thigh.transform(), Vector3(0, -0.42f, 0));
-        auto& shinShape = shin.AddComponent<CapsuleCollider>();
-        shinShape.SetRadius(0.06f);
-        shinShape.SetHeight(0.42f);
-        shinShape.SetCenter(Vector3(0, -0.21f, 0));
-        Bone(shin, 4);
-        Connect(shin, thighBody, -120, 0, 5, 5);
+// One ragdoll as the game builds it (the humanoid's eleven bodies with their colliders and
+// joints) and switches it on when a body falls: dynamic, with gravity, the hips taken out of
+// the skin's hierarchy. `hips` is where the hips start, the figure standing below them.
+void Ragdoll(const Vector3& hips) {
+    GameObject& skin = GameObject::Create("Skin");
+    skin.transform().SetPosition(hips - Vector3(0, 0.95f, 0));
+    content::HumanoidOptions options;
+    options.skinnedParts = false;
+    options.animation = false;
+    content::Humanoid humanoid = content::BuildHumanoid(skin, options);
+    for (const content::HumanoidRagdollBone& bone : humanoid.ragdoll) {
+        bone.body->SetKinematic(false);
+        bone.body->SetUseGravity(true);
     }
+    humanoid.bone(content::HumanoidBone::Hips)->SetParent(nullptr, true);
 }
 
 void Pile() {
@@ -201,9 +141,11 @@ void BM_PhysicsStep_RagdollsAndBoxes(benchmark::State& state) {
 BENCHMARK(BM_PhysicsStep_RagdollsAndBoxes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The pile dropped with its crates turned by the given seed: seconds from the drop
-// until all 420 bodies sleep (11 when they never do within 10 s), one round per seed.
+// until all 420 bodies sleep (11 when they never do within 10 s), and how far its joints
+// open while it falls, one round per seed.
 void BM_PhysicsStep_PileRestBySeed(benchmark::State& state) {
     double seconds = 11.0;
+    std::vector<double> gaps;
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<testing::TestWorld>();
@@ -216,6 +158,7 @@ void BM_PhysicsStep_PileRestBySeed(benchmark::State& state) {
         seconds = 11.0;
         for (int i = 1; i <= 500; ++i) {
             world->FixedSteps(1);
+            if (i <= 250 && i % 5 == 0) gaps.push_back(WidestJointGap(*world) * 1000.0);
             if (i % 5 == 0 && Asleep(*world) == 420) {
                 seconds = i * 0.02;
                 break;
@@ -227,6 +170,9 @@ void BM_PhysicsStep_PileRestBySeed(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["seconds_to_rest"] = seconds;
+    // The widest joint gap, sampled every 0.1 s until the pile rests (at most 5 s).
+    state.counters["joint_gap_mm"] = Median(gaps);
+    state.counters["joint_gap_max_mm"] = gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end());
 }
 BENCHMARK(BM_PhysicsStep_PileRestBySeed)->DenseRange(1, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -23,9 +23,19 @@ int IslandOf(const btTypedConstraint* constraint) {
     return a >= 0 ? a : constraint->getRigidBodyB().getIslandTag();
 }
 
+// One batch of islands for the solver: their bodies, the manifolds that hold contacts and
+// their joints.
+struct SolverBatch {
+    btAlignedObjectArray<btCollisionObject*> bodies;
+    btAlignedObjectArray<btPersistentManifold*> manifolds;
+    btAlignedObjectArray<btTypedConstraint*> joints;
+};
+
 // Hands the solver the awake islands in batches, with only the manifolds that hold
 // contacts: a manifold without points may join bodies of two islands, and the solver
-// would then take the other island's body in twice (gravity included).
+// would then take the other island's body in twice (gravity included). Islands with
+// joints and islands of contacts alone go in separate batches: contacts alone stop once
+// they are solved, which a batch with joints would not let them do.
 struct IslandSolver final : btSimulationIslandManager::IslandCallback {
     PhysicsScene* scene = nullptr;
     btConstraintSolver* solver = nullptr;
@@ -34,46 +44,53 @@ struct IslandSolver final : btSimulationIslandManager::IslandCallback {
     btDispatcher* dispatcher = nullptr;
     btTypedConstraint** constraints = nullptr;
     int constraintCount = 0;
-    btAlignedObjectArray<btCollisionObject*> bodies;
-    btAlignedObjectArray<btPersistentManifold*> manifolds;
-    btAlignedObjectArray<btTypedConstraint*> joints;
+    SolverBatch contacts;
+    SolverBatch jointed;
 
     void processIsland(btCollisionObject** islandBodies, int bodyCount,
                        btPersistentManifold** islandManifolds, int manifoldCount, int islandId) override {
-        for (int i = 0; i < bodyCount; ++i) {
-            bodies.push_back(islandBodies[i]);
-            scene->NoteSolved(*islandBodies[i]);
-        }
-        for (int i = 0; i < manifoldCount; ++i) {
-            if (islandManifolds[i]->getNumContacts() > 0) manifolds.push_back(islandManifolds[i]);
-        }
         btTypedConstraint** end = constraints + constraintCount;
         btTypedConstraint** first = std::lower_bound(
             constraints, end, islandId, [](const btTypedConstraint* c, int id) { return IslandOf(c) < id; });
+        const bool hasJoints = first != end && IslandOf(*first) == islandId;
+        SolverBatch& batch = hasJoints ? jointed : contacts;
+        for (int i = 0; i < bodyCount; ++i) {
+            batch.bodies.push_back(islandBodies[i]);
+            scene->NoteSolved(*islandBodies[i]);
+        }
+        for (int i = 0; i < manifoldCount; ++i) {
+            if (islandManifolds[i]->getNumContacts() > 0) batch.manifolds.push_back(islandManifolds[i]);
+        }
         for (btTypedConstraint** c = first; c != end && IslandOf(*c) == islandId; ++c)
-            joints.push_back(*c);
-        if (manifolds.size() + joints.size() > info->m_minimumSolverBatchSize) Flush();
+            batch.joints.push_back(*c);
+        if (batch.manifolds.size() + batch.joints.size() > info->m_minimumSolverBatchSize) Flush(batch);
     }
 
     void Flush() {
-        if (bodies.size() == 0) return;
+        Flush(contacts);
+        Flush(jointed);
+    }
+
+    void Flush(SolverBatch& batch) {
+        if (batch.bodies.size() == 0) return;
         // Contacts alone (crates on the ground, a heap of props) settle within a few
         // iterations, warm-started from the last step: the solver stops once no contact's
         // speed changes by more than 1 mm/s in an iteration. Batches with joints run all
         // their iterations, as their limits need.
-        btContactSolverInfo contacts;
+        btContactSolverInfo contactsOnly;
         const btContactSolverInfo* used = info;
-        if (joints.size() == 0) {
-            contacts = *info;
-            contacts.m_leastSquaresResidualThreshold = kContactResidual;
-            used = &contacts;
+        if (batch.joints.size() == 0) {
+            contactsOnly = *info;
+            contactsOnly.m_leastSquaresResidualThreshold = kContactResidual;
+            used = &contactsOnly;
         }
-        solver->solveGroup(&bodies[0], bodies.size(), manifolds.size() ? &manifolds[0] : nullptr,
-                           manifolds.size(), joints.size() ? &joints[0] : nullptr, joints.size(), *used, draw,
+        solver->solveGroup(&batch.bodies[0], batch.bodies.size(),
+                           batch.manifolds.size() ? &batch.manifolds[0] : nullptr, batch.manifolds.size(),
+                           batch.joints.size() ? &batch.joints[0] : nullptr, batch.joints.size(), *used, draw,
                            dispatcher);
-        bodies.resize(0);
-        manifolds.resize(0);
-        joints.resize(0);
+        batch.bodies.resize(0);
+        batch.manifolds.resize(0);
+        batch.joints.resize(0);
     }
 };
 

@@ -54,6 +54,42 @@ void ChooseRotationOrder(btGeneric6DofSpring2Constraint& constraint) {
 // falling pile, at most 3 cm while it lands), and a pile of them settles no later.
 constexpr int kJointSolverPasses = 14;
 
+// How close (radians) an angular limit must be, beyond twice what the joint turns in a
+// step at its current speed, for the solver to hold it.
+constexpr float kLimitReach = 0.1f;
+
+// The joint's constraint. A limited angular axis always hands the solver a row for each of
+// its two bounds, even when the joint is nowhere near them; those rows do nothing then
+// but cost their passes, and in a ragdoll with wide shoulders, hips and twists they are
+// most of its rows. An axis leaves out its bounds while neither can be reached this step
+// (see kLimitReach).
+class JointConstraint final : public btGeneric6DofSpring2Constraint {
+public:
+    using btGeneric6DofSpring2Constraint::btGeneric6DofSpring2Constraint;
+
+    void SetStep(float dt) { _step = dt; }
+
+    void getInfo1(btConstraintInfo1* info) override {
+        btGeneric6DofSpring2Constraint::getInfo1(info);
+        const btVector3 relative =
+            getRigidBodyA().getAngularVelocity() - getRigidBodyB().getAngularVelocity();
+        for (int i = 0; i < 3; ++i) {
+            btRotationalLimitMotor2& limit = m_angularLimits[i];
+            if (limit.m_currentLimit != 4 || limit.m_enableMotor || limit.m_enableSpring) continue;
+            const float reach = kLimitReach + 2.0f * std::fabs(relative.dot(getAxis(i))) * _step;
+            // The error is the angle past each bound: positive above the low one, negative
+            // below the high one.
+            if (limit.m_currentLimitError > reach && limit.m_currentLimitErrorHi < -reach) {
+                limit.m_currentLimit = 0;
+                info->m_numConstraintRows -= 2;
+            }
+        }
+    }
+
+private:
+    float _step = 1.0f / 50.0f;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -124,7 +160,9 @@ void PhysicsScene::BuildJoint(Joint& joint, Rigidbody& self, Rigidbody* other, f
     btTransform inA = (other ? other->_object->massFrameInv : btTransform::getIdentity()) *
                       ToBt(joint._frameAPosition, joint._frameARotation);
     btRigidBody& rbA = other ? *other->_rb : btTypedConstraint::getFixedBody();
-    joint._constraint = std::make_unique<btGeneric6DofSpring2Constraint>(rbA, *self._rb, inA, inB, RO_XYZ);
+    auto constraint = std::make_unique<JointConstraint>(rbA, *self._rb, inA, inB, RO_XYZ);
+    constraint->SetStep(dt);
+    joint._constraint = std::move(constraint);
     if (std::isfinite(joint._breakForce))
         joint._constraint->setBreakingImpulseThreshold(joint._breakForce * dt);
     joint.Configure(*joint._constraint);
@@ -197,6 +235,7 @@ void PhysicsScene::UpdateJoints(float dt) {
             if (!self->_isKinematic) self->_rb->activate(true);
             if (other && !other->_isKinematic) other->_rb->activate(true);
         }
+        static_cast<JointConstraint&>(*joint->_constraint).SetStep(dt);
         joint->UpdateDrives(*joint->_constraint);
     }
 }

@@ -184,6 +184,54 @@ TEST_F(Joints, AsymmetricTwistLimitsHoldTheirSigns) {
     }
 }
 
+// Far from its bounds a limited axis hands the solver no limit rows: a joint swung fast
+// from the middle of its range must still stop at the bound, both ways and about each axis.
+TEST_F(Joints, AJointSwungFastFromMidRangeStopsAtItsLimit) {
+    struct Case {
+        Vector3 spin; // rad/s, at the bones' angular speed cap
+        Vector3 axis; // the joint axis it turns about
+        float limit;  // degrees
+    };
+    const Case cases[] = {
+        {Vector3(7, 0, 0), Vector3::right, 45.0f},
+        {Vector3(-7, 0, 0), Vector3::right, 45.0f},
+        {Vector3(0, 7, 0), Vector3::up, 40.0f},
+        {Vector3(0, 0, -7), Vector3::forward, 60.0f},
+    };
+    std::vector<Rigidbody*> bodies;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        GameObject& object = Object("Spun", Vector3(static_cast<float>(i) * 3.0f, 5, 0));
+        auto& capsule = object.AddComponent<CapsuleCollider>();
+        capsule.SetDirection(0);
+        capsule.SetRadius(0.05f);
+        capsule.SetHeight(0.3f);
+        auto& body = object.AddComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        auto& joint = object.AddComponent<CharacterJoint>();
+        joint.SetTwistLimits(-45, 45);
+        joint.SetSwing1Limit(40);
+        joint.SetSwing2Limit(60);
+        bodies.push_back(&body);
+    }
+    world.FixedSteps(1);
+    for (size_t i = 0; i < bodies.size(); ++i)
+        bodies[i]->SetAngularVelocity(cases[i].spin);
+    std::vector<float> widest(bodies.size(), 0.0f);
+    for (int step = 0; step < 40; ++step) {
+        world.FixedSteps(1);
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            // The turn about the case's axis (the others stay near zero).
+            const Quaternion turn = bodies[i]->rotation();
+            const float along = std::fabs(Vector3::Dot(Vector3(turn.x, turn.y, turn.z), cases[i].axis));
+            widest[i] = std::max(widest[i], 2.0f * std::atan2(along, std::fabs(turn.w)) * Mathf::Rad2Deg);
+        }
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_LT(widest[i], cases[i].limit + 3.0f) << "case " << i;
+        EXPECT_GT(widest[i], cases[i].limit - 8.0f) << "case " << i;
+    }
+}
+
 TEST_F(Joints, FixedJointHoldsTheStartingRelativePoseAndBreaksUnderLoad) {
     Rigidbody& base = DynamicBox("Base", Vector3(0, 5, 0));
     base.SetKinematic(true);
