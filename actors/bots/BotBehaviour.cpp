@@ -280,6 +280,9 @@ Task<> BotBehaviour::FreezeAsync() {
 }
 
 void BotBehaviour::Unfreeze() {
+    // A bot lying down keeps its animator off until it gets up: run meanwhile, it would stand
+    // the detached skeleton at the world's origin.
+    if (StateMachine.IsIn<DisabledState>()) return;
     if (BotMovement* movement = _movement.get()) movement->ActivateNavigation();
     if (BotRagdollController* ragdoll = _ragdoll.get()) ragdoll->TurnOnIK();
     if (Animator* animator = _animator.get()) animator->SetEnabled(true);

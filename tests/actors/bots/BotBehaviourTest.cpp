@@ -94,6 +94,23 @@ TEST_F(BotTest, TheFreezeStopsNavigationAtOnceAndTheAnimatorAfterATenthOfASecond
     EXPECT_TRUE(bot._animator->enabled());
 }
 
+// The time gun's freeze and thaw over a bot lying down leave it lying where it lies, its
+// animator off until it gets up.
+TEST_F(BotTest, AFreezeAndThawOverABotLyingDownLeaveItLyingThere) {
+    BotBehaviour& bot = WalkingBot(Vector3(6, 0, 6));
+    bot.StartRagdoll();
+    world.Seconds(2);
+    const Vector3 lying = bot._hips->position();
+    GlobalFreezer::FreezeShortcutS();
+    world.Seconds(0.5f);
+    GlobalFreezer::UnfreezeS();
+    world.Frames(3);
+    EXPECT_TRUE(bot.StateMachine.IsIn<Brain::DisabledState>());
+    EXPECT_FALSE(bot._animator->enabled());
+    EXPECT_FALSE(bot._movement->IsNavigationActive());
+    EXPECT_LT((bot._hips->position() - lying).Magnitude(), 0.3f) << "not stood up at the origin";
+}
+
 TEST_F(BotTest, TheAnimatorRestartsWithTheStandUpFiveFramesAfterEachEnable) {
     for (int life = 0; life < 2; ++life) {
         SCOPED_TRACE(life);
