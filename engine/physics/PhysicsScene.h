@@ -196,6 +196,9 @@ public:
     // Caps a jointed body's spin at its max angular velocity before the solver runs.
     void CapJointedSpin(btRigidBody& rb);
     void SaveKinematicStates(float timeStep);
+    // Sets a kinematic body's broadphase box to its shape's, in a roomier leaf of the
+    // broadphase tree (see PhysicsSceneSync.cpp).
+    void FitKinematicBounds(btCollisionObject& object);
     void SolveIslands(btContactSolverInfo& info);
     static bool CollidersMayTouch(const Collider& a, const Collider& b);
     static bool ObjectsMayTouch(const PhysicsObject& a, const PhysicsObject& b);
@@ -451,6 +454,10 @@ protected:
 
     // Bullet looks at every object in the world for the kinematic ones.
     void saveKinematicState(btScalar timeStep) override { _scene.SaveKinematicStates(timeStep); }
+
+    // Bullet sets the bounds of every awake object again before each step; the layer keeps
+    // those of the kinematic ones itself.
+    void updateAabbs() override;
 
     void integrateTransforms(btScalar timeStep) override {
         _scene.ClampAngularVelocities(timeStep);
