@@ -196,9 +196,6 @@ public:
     // Caps a jointed body's spin at its max angular velocity before the solver runs.
     void CapJointedSpin(btRigidBody& rb);
     void SaveKinematicStates(float timeStep);
-    // Sets a kinematic body's broadphase box to its shape's, in a roomier leaf of the
-    // broadphase tree (see PhysicsSceneSync.cpp).
-    void FitKinematicBounds(btCollisionObject& object);
     void SolveIslands(btContactSolverInfo& info);
     static bool CollidersMayTouch(const Collider& a, const Collider& b);
     static bool ObjectsMayTouch(const PhysicsObject& a, const PhysicsObject& b);

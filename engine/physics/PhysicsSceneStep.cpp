@@ -133,11 +133,7 @@ void PhysicsScene::PrepareBody(Rigidbody& body, float dt) {
             body._prevPosition = body._currPosition = position;
             body._prevRotation = body._currRotation = rotation;
         }
-        if (body._isKinematic) {
-            FitKinematicBounds(*rb);
-        } else {
-            _dynamics->updateSingleAabb(rb);
-        }
+        _dynamics->updateSingleAabb(rb);
         PlaceFollowers(body);
         if (body._isKinematic) WakeJointed(*rb);
         body._hasMovePosition = body._hasMoveRotation = false;

@@ -18,10 +18,6 @@ bool PoseDiffers(const Vector3& p0, const Quaternion& q0, const Vector3& p1, con
     return (p0 - p1).SqrMagnitude() > 1e-12f || std::fabs(Quaternion::Dot(q0, q1)) < 1.0f - 1e-9f;
 }
 
-// How much further than its shape a kinematic body's leaf in the broadphase tree reaches
-// when it is placed (m), besides the tree's own padding.
-constexpr float kKinematicSlack = 0.2f;
-
 bool Holds(const btBroadphaseProxy& proxy, const btVector3& lo, const btVector3& hi) {
     return proxy.m_aabbMin.x() <= lo.x() && proxy.m_aabbMin.y() <= lo.y() && proxy.m_aabbMin.z() <= lo.z() &&
            proxy.m_aabbMax.x() >= hi.x() && proxy.m_aabbMax.y() >= hi.y() && proxy.m_aabbMax.z() >= hi.z();
@@ -107,12 +103,8 @@ void PhysicsScene::SyncBody(Rigidbody& body) {
             body._prevRotation = body._currRotation = rotation;
         }
         body._seenVersion = version;
-        if (body._isKinematic) {
-            FitKinematicBounds(*rb);
-            WakeJointed(*rb);
-        } else {
-            _dynamics->updateSingleAabb(rb);
-        }
+        _dynamics->updateSingleAabb(rb);
+        if (body._isKinematic) WakeJointed(*rb);
     }
     bool childrenMoved = false;
     bool rebuild = false;
@@ -229,39 +221,12 @@ void PhysicsScene::UpdateLayers() {
     }
 }
 
-// An animated character's bones are kinematic bodies that move a little every step. The
-// broadphase tree keeps each box in a leaf padded by a few centimetres: a bone leaves its
-// leaf every step or two, and each time the tree is searched for its new neighbours. A
-// bone's leaf is made with more room instead, so that it is moved and searched only every
-// several steps. The box the body keeps (which the pair test before the narrowphase reads)
-// is its shape's own: only the tree looks further, for pairs the shapes then decide.
-void PhysicsScene::FitKinematicBounds(btCollisionObject& object) {
-    auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
-    if (!proxy) return;
-    btVector3 lo, hi;
-    ShapeBounds(object, lo, hi);
-    if (!((hi - lo).length2() < 1e12f)) {
-        // Bullet's own handling of a box gone wrong (it takes the object out).
-        _dynamics->updateSingleAabb(&object);
-        return;
-    }
-    // Still inside a leaf of the moving set: the tree stays as it is.
-    if (proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->leaf &&
-        proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
-        _broadphase->setAabb(proxy, lo, hi, _dispatcher.get());
-        return;
-    }
-    const btVector3 slack(kKinematicSlack, kKinematicSlack, kKinematicSlack);
-    _broadphase->setAabb(proxy, lo - slack, hi + slack, _dispatcher.get());
-    proxy->m_aabbMin = lo;
-    proxy->m_aabbMax = hi;
-}
-
 // Bullet sets the box of every awake object again before each step. Kinematic bodies get
-// theirs from the layer whenever it moves them (above), their followers and moved static
-// geometry too (PlaceFollowers, SyncStatic); one added or rebuilt since, whose box was made
-// without the contact distance, gets it here. Dynamic bodies moved in the solver, and their
-// boxes span the pose Bullet predicts for them too: Bullet's own.
+// theirs from the layer whenever it moves them (SyncBody, PrepareBody), their followers and
+// moved static geometry too (PlaceFollowers, SyncStatic): an animated bone's box was set
+// twice a step. A box that already holds the shape is left as it is; one added or rebuilt
+// since, whose box was made without the contact distance, gets it here. Dynamic bodies
+// moved in the solver, and their boxes span the pose Bullet predicts for them too: Bullet's.
 void SceneDynamicsWorld::updateAabbs() {
     if (m_forceUpdateAllAabbs) {
         btDiscreteDynamicsWorld::updateAabbs();
@@ -276,11 +241,6 @@ void SceneDynamicsWorld::updateAabbs() {
             btVector3 lo, hi;
             ShapeBounds(*object, lo, hi);
             if (Holds(*proxy, lo, hi)) continue;
-            if (object->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
-                object->isKinematicObject()) {
-                _scene.FitKinematicBounds(*object);
-                continue;
-            }
         }
         updateSingleAabb(object);
     }
