@@ -19,6 +19,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/Pool.h"
 #include "engine/render/RenderSystem.h"
+#include "health/RagdollController.h"
 #include "tests/support/InputInjector.h"
 #include "tests/support/TestWorld.h"
 #include "weapons/projectiles/Explosible.h"
@@ -261,8 +262,11 @@ BENCHMARK(GameFrameTitanSlam)->Unit(benchmark::kMillisecond)->Repetitions(5)->Re
 // the bot cap and the crates; the game's own cap with 100 crates is the goal (at or under
 // 0.5 ms a frame, median), twice the cap with three times the crates shows the growth.
 // Counters prove the scene is busy: the bots out in the world (mean over the frames), the
-// crates still live and awake at the end, the rockets gone off; and what the last frame's
-// render step held: renderers, draw items and shadow casters.
+// ragdolls down at a time (mean, looked at twice a second: falling and settling bodies are
+// most of the solver's work, and which bots a blast or a loose crate knocks over turns on
+// small differences, so this says how busy the measured run was), the crates still live
+// and awake at the end, the rockets gone off; and what the last frame's render step held:
+// renderers, draw items and shadow casters.
 
 // The player rides the walking titan in this scene (boarded as above), so every busy frame
 // below carries it and its rider.
@@ -327,6 +331,9 @@ void GameFrameBusy(benchmark::State& state) {
     scene.Build(world, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<double> frames;
     double bots = 0;
+    double ragdolls = 0;
+    int looks = 0;
+    std::vector<Korvane::RagdollController*> controllers;
     int explosions = 0;
     int frame = 0;
     for (auto _ : state) {
@@ -343,6 +350,13 @@ void GameFrameBusy(benchmark::State& state) {
         frames.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
         bots += static_cast<double>(BotLimiter::Bots().size());
+        if (frame % 30 == 15) {
+            controllers.clear();
+            world.world().FindObjectsOfType(controllers);
+            for (Korvane::RagdollController* controller : controllers)
+                ragdolls += controller->IsActive ? 1 : 0;
+            ++looks;
+        }
         ++frame;
         if (frame % 600 == 0) world.log().Clear();
     }
@@ -356,6 +370,7 @@ void GameFrameBusy(benchmark::State& state) {
     state.counters["frame_ms_median"] = frames.empty() ? 0 : frames[frames.size() / 2];
     state.counters["bots_out"] = frame ? bots / frame : 0;
     state.counters["bot_cap"] = BotLimiter::MaxBotsCount.get();
+    state.counters["ragdolls"] = looks ? ragdolls / looks : 0;
     state.counters["props_live"] = live;
     state.counters["props_awake"] = awake;
     state.counters["explosions_per_s"] = frame ? explosions * 60.0 / frame : 0;

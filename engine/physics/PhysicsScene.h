@@ -452,6 +452,10 @@ protected:
     // Bullet looks at every object in the world for the kinematic ones.
     void saveKinematicState(btScalar timeStep) override { _scene.SaveKinematicStates(timeStep); }
 
+    // Bullet sets the bounds of every awake object again before each step; the layer keeps
+    // those of the kinematic ones itself.
+    void updateAabbs() override;
+
     void integrateTransforms(btScalar timeStep) override {
         _scene.ClampAngularVelocities(timeStep);
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);

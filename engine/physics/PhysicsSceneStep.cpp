@@ -50,14 +50,23 @@ void PhysicsScene::CapJointedSpin(btRigidBody& rb) {
     if (w2 > limit * limit) rb.setAngularVelocity(w * (limit / std::sqrt(w2)));
 }
 
+namespace {
+
+bool SavesKinematicState(const btRigidBody& rb) {
+    return rb.getWorldArrayIndex() >= 0 && rb.getActivationState() != ISLAND_SLEEPING &&
+           rb.isKinematicObject();
+}
+
+} // namespace
+
 // What Bullet does for each kinematic body in the world before a step (the velocity it
-// moved at), from the layer's own list of them.
+// moved at), from the layer's own list of them. PrepareBody has done it for the bodies it
+// prepared this step (stamped): done twice, a body would seem to stand still.
 void PhysicsScene::SaveKinematicStates(float timeStep) {
     for (Rigidbody* body : _kinematic) {
         btRigidBody* rb = body->_rb.get();
-        if (body->_scene != this || !rb || rb->getWorldArrayIndex() < 0) continue;
-        if (rb->getActivationState() != ISLAND_SLEEPING && rb->isKinematicObject())
-            rb->saveKinematicState(timeStep);
+        if (body->_scene != this || !rb || body->_visitStamp == _visitStamp) continue;
+        if (SavesKinematicState(*rb)) rb->saveKinematicState(timeStep);
     }
 }
 
@@ -132,10 +141,17 @@ void PhysicsScene::PrepareBody(Rigidbody& body, float dt) {
     }
     if (body._writeBack) _visit.push_back(&body);
     if (body._isKinematic) {
-        btVector3 linear, angular;
-        btTransformUtil::calculateVelocity(rb->getInterpolationWorldTransform(), rb->getWorldTransform(), dt,
-                                           linear, angular);
-        body._preStepVelocity = FromBt(linear);
+        // The velocity it moved at since the last step, which Bullet works out for it before
+        // the step (SaveKinematicStates): once, here.
+        if (SavesKinematicState(*rb)) {
+            rb->saveKinematicState(dt);
+            body._preStepVelocity = FromBt(rb->getLinearVelocity());
+        } else {
+            btVector3 linear, angular;
+            btTransformUtil::calculateVelocity(rb->getInterpolationWorldTransform(), rb->getWorldTransform(),
+                                               dt, linear, angular);
+            body._preStepVelocity = FromBt(linear);
+        }
     } else {
         body._preStepVelocity = FromBt(rb->getLinearVelocity());
         if (body._interpolate) {

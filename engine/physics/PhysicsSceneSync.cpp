@@ -18,6 +18,20 @@ bool PoseDiffers(const Vector3& p0, const Quaternion& q0, const Vector3& p1, con
     return (p0 - p1).SqrMagnitude() > 1e-12f || std::fabs(Quaternion::Dot(q0, q1)) < 1.0f - 1e-9f;
 }
 
+bool Holds(const btBroadphaseProxy& proxy, const btVector3& lo, const btVector3& hi) {
+    return proxy.m_aabbMin.x() <= lo.x() && proxy.m_aabbMin.y() <= lo.y() && proxy.m_aabbMin.z() <= lo.z() &&
+           proxy.m_aabbMax.x() >= hi.x() && proxy.m_aabbMax.y() >= hi.y() && proxy.m_aabbMax.z() >= hi.z();
+}
+
+// The bounds Bullet gives an object: its shape's box at its pose, padded by the contact
+// distance.
+void ShapeBounds(const btCollisionObject& object, btVector3& lo, btVector3& hi) {
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= pad;
+    hi += pad;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -120,6 +134,10 @@ void PhysicsScene::SyncBody(Rigidbody& body) {
             rebuild = true;
             continue;
         }
+        // A collider on the body's own object moves only with it (a new centre or size
+        // reshapes it): read back from the world pose, its place in the body would change
+        // by rounding alone, and the body's mass frame be worked out again for nothing.
+        if (&collider->transform() == &t) continue;
         Vector3 position;
         Quaternion rotation;
         relative(*collider, position, rotation);
@@ -200,6 +218,31 @@ void PhysicsScene::UpdateLayers() {
         object->filterDirty = false;
         UpdateFilterBits(*object);
         RefreshObject(*object);
+    }
+}
+
+// Bullet sets the box of every awake object again before each step. Kinematic bodies get
+// theirs from the layer whenever it moves them (SyncBody, PrepareBody), their followers and
+// moved static geometry too (PlaceFollowers, SyncStatic): an animated bone's box was set
+// twice a step. A box that already holds the shape is left as it is; one added or rebuilt
+// since, whose box was made without the contact distance, gets it here. Dynamic bodies
+// moved in the solver, and their boxes span the pose Bullet predicts for them too: Bullet's.
+void SceneDynamicsWorld::updateAabbs() {
+    if (m_forceUpdateAllAabbs) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!object->isActive()) continue;
+        if (object->isStaticOrKinematicObject()) {
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (!proxy) continue;
+            btVector3 lo, hi;
+            ShapeBounds(*object, lo, hi);
+            if (Holds(*proxy, lo, hi)) continue;
+        }
+        updateSingleAabb(object);
     }
 }
 
