@@ -452,6 +452,10 @@ protected:
     // Bullet looks at every object in the world for the kinematic ones.
     void saveKinematicState(btScalar timeStep) override { _scene.SaveKinematicStates(timeStep); }
 
+    // Bullet visits every body for its motion state; the layer gives none (it reads poses
+    // itself after the step).
+    void synchronizeMotionStates() override {}
+
     void integrateTransforms(btScalar timeStep) override {
         _scene.ClampAngularVelocities(timeStep);
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);

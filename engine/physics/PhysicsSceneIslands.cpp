@@ -99,6 +99,7 @@ void ProcessAwakeIslands(btCollisionWorld& world, btDispatcher& dispatcher, btUn
         std::vector<int> slot;      // per island id: its place among those solved
         std::vector<int> islands;   // the ids solved, ascending
         std::vector<int> members;   // elements of awake islands
+        std::vector<int> wokeAt;    // per island id: the manifold a kinematic body woke it at
         std::vector<int> bodyStart, manifoldStart;
         std::vector<btCollisionObject*> bodies;
         std::vector<btPersistentManifold*> found, manifolds;
@@ -127,14 +128,23 @@ void ProcessAwakeIslands(btCollisionWorld& world, btDispatcher& dispatcher, btUn
             body->setActivationState(ISLAND_SLEEPING);
         }
     }
+    // A kinematic body woke a body of an island at rest: the island is solved this step
+    // (the rest of it wakes in the next), with the manifolds seen since and, from a second
+    // look, those seen before that touch an awake body.
     bool kinematicWoke = false;
-    auto wake = [&](const btCollisionObject* body) {
+    auto wake = [&](const btCollisionObject* body, int at) {
         body->activate();
         const int island = body->getIslandTag();
         if (island >= 0 && !s.awake[island] && body->isActive()) {
+            if (!kinematicWoke) s.wokeAt.assign(static_cast<size_t>(count), 0);
             s.awake[island] = 2;
+            s.wokeAt[static_cast<size_t>(island)] = at;
             kinematicWoke = true;
         }
+    };
+    auto islandOf = [](const btPersistentManifold* manifold) {
+        const int a = manifold->getBody0()->getIslandTag();
+        return a >= 0 ? a : manifold->getBody1()->getIslandTag();
     };
     s.found.clear();
     const int manifoldCount = dispatcher.getNumManifolds();
@@ -144,15 +154,26 @@ void ProcessAwakeIslands(btCollisionWorld& world, btDispatcher& dispatcher, btUn
         const btCollisionObject* b = manifold->getBody1();
         const bool aAsleep = a->getActivationState() == ISLAND_SLEEPING;
         if (aAsleep && b->getActivationState() == ISLAND_SLEEPING) continue;
-        if (a->isKinematicObject() && !aAsleep && a->hasContactResponse()) wake(b);
+        const int island = islandOf(manifold);
+        const bool kinematic = a->isKinematicObject() || b->isKinematicObject();
+        // A sleeping body on the ground (which never sleeps) ends here.
+        if (island < 0 || (!s.awake[island] && !kinematic)) continue;
+        if (a->isKinematicObject() && !aAsleep && a->hasContactResponse()) wake(b, i);
         if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
-            wake(a);
-        const int island = a->getIslandTag() >= 0 ? a->getIslandTag() : b->getIslandTag();
-        if (island >= 0 && dispatcher.needsResponse(a, b)) s.found.push_back(manifold);
+            wake(a, i);
+        if (s.awake[island] && dispatcher.needsResponse(a, b)) s.found.push_back(manifold);
     }
-    // Islands a kinematic body woke just now are solved this step, as they are, sleeping
-    // members and all (the rest of them wake in the next step).
     if (kinematicWoke) {
+        for (int i = 0; i < manifoldCount; ++i) {
+            btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            const int island = islandOf(manifold);
+            if (island < 0 || s.awake[island] != 2 || i >= s.wokeAt[static_cast<size_t>(island)]) continue;
+            const btCollisionObject* a = manifold->getBody0();
+            const btCollisionObject* b = manifold->getBody1();
+            if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING)
+                continue;
+            if (dispatcher.needsResponse(a, b)) s.found.push_back(manifold);
+        }
         for (int e = 0; e < count; ++e) {
             if (s.awake[object(e)->getIslandTag()] == 2) s.members.push_back(e);
         }
@@ -171,10 +192,6 @@ void ProcessAwakeIslands(btCollisionWorld& world, btDispatcher& dispatcher, btUn
     s.manifoldStart.assign(solved + 1, 0);
     for (int e : s.members)
         ++s.bodyStart[static_cast<size_t>(s.slot[object(e)->getIslandTag()]) + 1];
-    auto islandOf = [](const btPersistentManifold* manifold) {
-        const int a = manifold->getBody0()->getIslandTag();
-        return a >= 0 ? a : manifold->getBody1()->getIslandTag();
-    };
     for (const btPersistentManifold* manifold : s.found) {
         const int slot = s.slot[islandOf(manifold)];
         if (slot >= 0) ++s.manifoldStart[static_cast<size_t>(slot) + 1];
@@ -308,12 +325,12 @@ void SceneDynamicsWorld::RestHeaps() {
     _heaps.assign(static_cast<size_t>(count), Heap{});
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
+        const int state = body->getActivationState();
+        if (state == ISLAND_SLEEPING) continue;
         const int tag = body->getIslandTag();
         if (tag < 0 || tag >= count || body->isStaticOrKinematicObject()) continue;
         Heap& heap = _heaps[static_cast<size_t>(tag)];
-        const int state = body->getActivationState();
         auto* entry = static_cast<PhysicsObject*>(body->getUserPointer());
-        if (state == ISLAND_SLEEPING) continue;
         if (body->getInvMass() <= 0.0f) continue;
         // Woken since the last step: its count starts again.
         if (entry && body->getDeactivationTime() == 0.0f) entry->nearRest = 0.0f;
@@ -332,8 +349,9 @@ void SceneDynamicsWorld::RestHeaps() {
     }
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() != ACTIVE_TAG) continue;
         const int tag = body->getIslandTag();
-        if (tag < 0 || tag >= count || body->getActivationState() != ACTIVE_TAG) continue;
+        if (tag < 0 || tag >= count) continue;
         const Heap& heap = _heaps[static_cast<size_t>(tag)];
         if (heap.jointed && heap.allNear && heap.energy < kHeapShare * heap.mass)
             body->setActivationState(WANTS_DEACTIVATION);
