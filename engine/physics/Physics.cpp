@@ -156,6 +156,7 @@ void Physics::SyncTransforms() {
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) return;
     uint32_t* mask = settings->collisionMask;
+    const uint32_t before1 = mask[layer1], before2 = mask[layer2];
     if (ignore) {
         mask[layer1] &= ~(1u << layer2);
         mask[layer2] &= ~(1u << layer1);
@@ -163,7 +164,9 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         mask[layer1] |= 1u << layer2;
         mask[layer2] |= 1u << layer1;
     }
-    NotifyMatrixChanged();
+    // Content sets its layers up again each time it builds a new instance (a bot for the
+    // pool, mid-game): a matrix that stays as it was must not refresh and wake the world.
+    if (mask[layer1] != before1 || mask[layer2] != before2) NotifyMatrixChanged();
 }
 
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {

@@ -456,6 +456,10 @@ protected:
     // those of the kinematic ones itself.
     void updateAabbs() override;
 
+    // Bullet visits every body for its motion state; the layer gives none (it reads poses
+    // itself after the step).
+    void synchronizeMotionStates() override {}
+
     void integrateTransforms(btScalar timeStep) override {
         _scene.ClampAngularVelocities(timeStep);
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);

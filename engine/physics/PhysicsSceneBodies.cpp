@@ -179,6 +179,12 @@ void PhysicsScene::ApplyMassProps(Rigidbody& body) {
     }
     // setMassProps marks a massless body static; kinematic bodies must stay kinematic.
     rb->setCollisionFlags(rb->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    // A body as hard to turn about every axis (a cube, a ball) feels no gyroscopic torque:
+    // the solver's implicit step for it would find none, at a cost in every step.
+    const btVector3 inertia = ToBt(body._inertia);
+    const float most = inertia[inertia.maxAxis()], least = inertia[inertia.minAxis()];
+    const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    rb->setFlags(most - least <= 1e-5f * most ? rb->getFlags() & ~gyroscopic : rb->getFlags() | gyroscopic);
     rb->updateInertiaTensor();
 }
 

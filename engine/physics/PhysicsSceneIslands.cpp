@@ -6,6 +6,8 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace engine {
 
@@ -75,13 +77,16 @@ struct IslandSolver final : btSimulationIslandManager::IslandCallback {
         if (batch.bodies.size() == 0) return;
         // Contacts alone (crates on the ground, a heap of props) settle within a few
         // iterations, warm-started from the last step: the solver stops once no contact's
-        // speed changes by more than 1 mm/s in an iteration. Batches with joints run all
-        // their iterations, as their limits need.
+        // speed changes by more than 1 mm/s in an iteration. They start from the whole of
+        // the last step's impulses: a resting crate's contacts then hold it from the first
+        // iteration, where a share of them would leave the rest to be found again in every
+        // step. Batches with joints run all their iterations, as their limits need.
         btContactSolverInfo contactsOnly;
         const btContactSolverInfo* used = info;
         if (batch.joints.size() == 0) {
             contactsOnly = *info;
             contactsOnly.m_leastSquaresResidualThreshold = kContactResidual;
+            contactsOnly.m_warmstartingFactor = 1.0f;
             used = &contactsOnly;
         }
         solver->solveGroup(&batch.bodies[0], batch.bodies.size(),
@@ -93,6 +98,151 @@ struct IslandSolver final : btSimulationIslandManager::IslandCallback {
         batch.joints.resize(0);
     }
 };
+
+// Bullet's island pass sorts every object and every manifold of the world by island each
+// step, the sleeping ones too: with many bodies at rest that is most of a step's cost. The
+// same rules in linear passes, with only the islands that are awake gathered and solved:
+// an island with an awake body wakes whole, one of only resting bodies falls asleep whole,
+// a moving kinematic body wakes what it touches, and the islands go to the solver in the
+// order of their ids (joints are looked up by island in that order).
+void ProcessAwakeIslands(btCollisionWorld& world, btDispatcher& dispatcher, btUnionFind& unions,
+                         btSimulationIslandManager::IslandCallback& callback) {
+    struct Scratch {
+        std::vector<uint8_t> awake; // per island id
+        std::vector<int> slot;      // per island id: its place among those solved
+        std::vector<int> islands;   // the ids solved, ascending
+        std::vector<int> members;   // elements of awake islands
+        std::vector<int> wokeAt;    // per island id: the manifold a kinematic body woke it at
+        std::vector<int> bodyStart, manifoldStart;
+        std::vector<btCollisionObject*> bodies;
+        std::vector<btPersistentManifold*> found, manifolds;
+    };
+    static thread_local Scratch s;
+    btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    const int count = unions.getNumElements();
+    auto object = [&](int element) { return objects[unions.getElement(element).m_sz]; };
+    s.awake.assign(static_cast<size_t>(count), 0);
+    for (int e = 0; e < count; ++e) {
+        const btCollisionObject* body = object(e);
+        const int state = body->getActivationState();
+        if (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION) s.awake[body->getIslandTag()] = 1;
+    }
+    s.members.clear();
+    for (int e = 0; e < count; ++e) {
+        btCollisionObject* body = object(e);
+        const int state = body->getActivationState();
+        if (s.awake[body->getIslandTag()]) {
+            s.members.push_back(e);
+            if (state == ISLAND_SLEEPING) {
+                body->setActivationState(WANTS_DEACTIVATION);
+                body->setDeactivationTime(0.0f);
+            }
+        } else if (state != ISLAND_SLEEPING) {
+            body->setActivationState(ISLAND_SLEEPING);
+        }
+    }
+    // A kinematic body woke a body of an island at rest: the island is solved this step
+    // (the rest of it wakes in the next), with the manifolds seen since and, from a second
+    // look, those seen before that touch an awake body.
+    bool kinematicWoke = false;
+    auto wake = [&](const btCollisionObject* body, int at) {
+        body->activate();
+        const int island = body->getIslandTag();
+        if (island >= 0 && !s.awake[island] && body->isActive()) {
+            if (!kinematicWoke) s.wokeAt.assign(static_cast<size_t>(count), 0);
+            s.awake[island] = 2;
+            s.wokeAt[static_cast<size_t>(island)] = at;
+            kinematicWoke = true;
+        }
+    };
+    auto islandOf = [](const btPersistentManifold* manifold) {
+        const int a = manifold->getBody0()->getIslandTag();
+        return a >= 0 ? a : manifold->getBody1()->getIslandTag();
+    };
+    s.found.clear();
+    const int manifoldCount = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifoldCount; ++i) {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        const bool aAsleep = a->getActivationState() == ISLAND_SLEEPING;
+        if (aAsleep && b->getActivationState() == ISLAND_SLEEPING) continue;
+        const int island = islandOf(manifold);
+        const bool kinematic = a->isKinematicObject() || b->isKinematicObject();
+        // A sleeping body on the ground (which never sleeps) ends here.
+        if (island < 0 || (!s.awake[island] && !kinematic)) continue;
+        if (a->isKinematicObject() && !aAsleep && a->hasContactResponse()) wake(b, i);
+        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
+            wake(a, i);
+        if (s.awake[island] && dispatcher.needsResponse(a, b)) s.found.push_back(manifold);
+    }
+    if (kinematicWoke) {
+        for (int i = 0; i < manifoldCount; ++i) {
+            btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            const int island = islandOf(manifold);
+            if (island < 0 || s.awake[island] != 2 || i >= s.wokeAt[static_cast<size_t>(island)]) continue;
+            const btCollisionObject* a = manifold->getBody0();
+            const btCollisionObject* b = manifold->getBody1();
+            if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING)
+                continue;
+            if (dispatcher.needsResponse(a, b)) s.found.push_back(manifold);
+        }
+        for (int e = 0; e < count; ++e) {
+            if (s.awake[object(e)->getIslandTag()] == 2) s.members.push_back(e);
+        }
+    }
+    s.islands.clear();
+    s.slot.assign(static_cast<size_t>(count), -1);
+    for (int island = 0; island < count; ++island) {
+        if (!s.awake[island]) continue;
+        s.slot[island] = static_cast<int>(s.islands.size());
+        s.islands.push_back(island);
+    }
+    const size_t solved = s.islands.size();
+    if (solved == 0) return;
+    // Members and manifolds by island: counted, then placed.
+    s.bodyStart.assign(solved + 1, 0);
+    s.manifoldStart.assign(solved + 1, 0);
+    for (int e : s.members)
+        ++s.bodyStart[static_cast<size_t>(s.slot[object(e)->getIslandTag()]) + 1];
+    for (const btPersistentManifold* manifold : s.found) {
+        const int slot = s.slot[islandOf(manifold)];
+        if (slot >= 0) ++s.manifoldStart[static_cast<size_t>(slot) + 1];
+    }
+    for (size_t i = 0; i < solved; ++i) {
+        s.bodyStart[i + 1] += s.bodyStart[i];
+        s.manifoldStart[i + 1] += s.manifoldStart[i];
+    }
+    s.bodies.resize(s.members.size());
+    s.manifolds.resize(static_cast<size_t>(s.manifoldStart[solved]));
+    {
+        std::vector<int>& next = s.slot; // reused: each island's next free place
+        for (size_t i = 0; i < solved; ++i)
+            next[static_cast<size_t>(s.islands[i])] = s.bodyStart[i];
+        for (int e : s.members) {
+            btCollisionObject* body = object(e);
+            s.bodies[static_cast<size_t>(next[body->getIslandTag()]++)] = body;
+        }
+        for (size_t i = 0; i < solved; ++i)
+            next[static_cast<size_t>(s.islands[i])] = s.manifoldStart[i];
+        for (btPersistentManifold* manifold : s.found) {
+            const int island = islandOf(manifold);
+            if (s.awake[island]) s.manifolds[static_cast<size_t>(next[island]++)] = manifold;
+        }
+    }
+    for (size_t i = 0; i < solved; ++i) {
+        btCollisionObject** first = s.bodies.data() + s.bodyStart[i];
+        const int bodyCount = s.bodyStart[i + 1] - s.bodyStart[i];
+        bool active = false;
+        for (int b = 0; b < bodyCount && !active; ++b)
+            active = first[b]->isActive();
+        if (!active) continue;
+        const int manifoldCount = s.manifoldStart[i + 1] - s.manifoldStart[i];
+        callback.processIsland(first, bodyCount,
+                               manifoldCount ? s.manifolds.data() + s.manifoldStart[i] : nullptr,
+                               manifoldCount, s.islands[i]);
+    }
+}
 
 } // namespace
 
@@ -188,12 +338,12 @@ void SceneDynamicsWorld::RestHeaps() {
     _heaps.assign(static_cast<size_t>(count), Heap{});
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
+        const int state = body->getActivationState();
+        if (state == ISLAND_SLEEPING) continue;
         const int tag = body->getIslandTag();
         if (tag < 0 || tag >= count || body->isStaticOrKinematicObject()) continue;
         Heap& heap = _heaps[static_cast<size_t>(tag)];
-        const int state = body->getActivationState();
         auto* entry = static_cast<PhysicsObject*>(body->getUserPointer());
-        if (state == ISLAND_SLEEPING) continue;
         if (body->getInvMass() <= 0.0f) continue;
         // Woken since the last step: its count starts again.
         if (entry && body->getDeactivationTime() == 0.0f) entry->nearRest = 0.0f;
@@ -212,8 +362,9 @@ void SceneDynamicsWorld::RestHeaps() {
     }
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() != ACTIVE_TAG) continue;
         const int tag = body->getIslandTag();
-        if (tag < 0 || tag >= count || body->getActivationState() != ACTIVE_TAG) continue;
+        if (tag < 0 || tag >= count) continue;
         const Heap& heap = _heaps[static_cast<size_t>(tag)];
         if (heap.jointed && heap.allNear && heap.energy < kHeapShare * heap.mass)
             body->setActivationState(WANTS_DEACTIVATION);
@@ -237,6 +388,78 @@ void SceneDynamicsWorld::updateActivationState(btScalar timeStep) {
     }
 }
 
+namespace {
+
+// How far (m) and how much (rotation matrix entries, about radians) each side of a pair may
+// have moved since its contacts were last found for them to stand.
+constexpr float kStillMove = 1e-4f;
+constexpr float kStillTurn = 1e-4f;
+
+// The poses of a pair's two objects when its contacts were last found, by the index of its
+// manifold in the dispatcher (kept with the manifold's address: a manifold moved to another
+// index, or a new one, finds no match and is tested again).
+struct FoundAt {
+    const btPersistentManifold* manifold = nullptr;
+    btTransform a, b;
+};
+
+bool Still(const btTransform& now, const btTransform& then) {
+    if ((now.getOrigin() - then.getOrigin()).length2() > kStillMove * kStillMove) return false;
+    for (int row = 0; row < 3; ++row) {
+        const btVector3 d = now.getBasis()[row] - then.getBasis()[row];
+        if (std::fabs(d.x()) > kStillTurn || std::fabs(d.y()) > kStillTurn || std::fabs(d.z()) > kStillTurn)
+            return false;
+    }
+    return true;
+}
+
+// The one manifold of a pair of plain shapes (a compound has one per child it touches).
+btPersistentManifold* SingleManifold(const btBroadphasePair& pair) {
+    if (!pair.m_algorithm) return nullptr;
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (a->getCollisionShape()->isCompound() || b->getCollisionShape()->isCompound()) return nullptr;
+    static thread_local btManifoldArray manifolds;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    return manifolds.size() == 1 ? manifolds[0] : nullptr;
+}
+
+// A pair whose two objects have stood still since its contacts were found (crates kept
+// awake on the ground, a resting heap that a neighbour keeps awake) would find the same
+// contacts again: they stand, their distances and friction brought up to date as the
+// narrowphase would. Any move past the margins above tests the pair again.
+bool KeepStillContacts(const btBroadphasePair& pair, std::vector<FoundAt>& found) {
+    btPersistentManifold* manifold = SingleManifold(pair);
+    if (!manifold || manifold->getNumContacts() == 0) return false;
+    const size_t index = static_cast<size_t>(manifold->m_index1a);
+    if (index >= found.size() || found[index].manifold != manifold) return false;
+    const btCollisionObject* a = manifold->getBody0();
+    const btCollisionObject* b = manifold->getBody1();
+    if (!Still(a->getWorldTransform(), found[index].a) || !Still(b->getWorldTransform(), found[index].b))
+        return false;
+    for (int i = 0; i < manifold->getNumContacts(); ++i) {
+        btManifoldPoint& point = manifold->getContactPoint(i);
+        point.m_combinedFriction = gCalculateCombinedFrictionCallback(a, b);
+        point.m_combinedRestitution = gCalculateCombinedRestitutionCallback(a, b);
+        point.m_combinedRollingFriction = gCalculateCombinedRollingFrictionCallback(a, b);
+        point.m_combinedSpinningFriction = gCalculateCombinedSpinningFrictionCallback(a, b);
+    }
+    manifold->refreshContactPoints(a->getWorldTransform(), b->getWorldTransform());
+    return true;
+}
+
+void NoteFound(const btBroadphasePair& pair, std::vector<FoundAt>& found) {
+    const btPersistentManifold* manifold = SingleManifold(pair);
+    if (!manifold || manifold->m_index1a < 0) return;
+    const size_t index = static_cast<size_t>(manifold->m_index1a);
+    if (index >= found.size()) found.resize(index + 1 + index / 2);
+    found[index] = {manifold, manifold->getBody0()->getWorldTransform(),
+                    manifold->getBody1()->getWorldTransform()};
+}
+
+} // namespace
+
 // Broadphase pairs outlive the overlap of their shapes' bounds (the tree keeps padded
 // bounds and drops stale pairs a few at a time), and most pairs of a settled pile are
 // such neighbours. Bounds already carry the contact distance, so a pair whose bounds are
@@ -250,7 +473,12 @@ void SkipSeparatedPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatche
         !static_cast<const btCollisionObject*>(b->m_clientObject)->isActive())
         return;
     if (TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) {
+        // Kept between calls, for every pair of every world on this thread (entries are
+        // matched by manifold).
+        static thread_local std::vector<FoundAt> found;
+        if (KeepStillContacts(pair, found)) return;
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        NoteFound(pair, found);
         return;
     }
     if (!pair.m_algorithm) return;
@@ -282,8 +510,8 @@ void PhysicsScene::SolveIslands(btContactSolverInfo& info) {
     islands.constraints = sorted.data();
     islands.constraintCount = static_cast<int>(sorted.size());
     islands.solver->prepareSolve(_dynamics->getNumCollisionObjects(), _dispatcher->getNumManifolds());
-    _dynamics->getSimulationIslandManager()->buildAndProcessIslands(_dispatcher.get(), _dynamics.get(),
-                                                                    &islands);
+    ProcessAwakeIslands(*_dynamics, *_dispatcher, _dynamics->getSimulationIslandManager()->getUnionFind(),
+                        islands);
     islands.Flush();
     islands.solver->allSolved(info, _dynamics->getDebugDrawer());
 }

@@ -41,16 +41,23 @@ void PhysicsScene::Flush() {
     const PhysicsSettings& settings = GetPhysicsSettings();
     if (settings.matrixRevision != _matrixRevision) {
         _matrixRevision = settings.matrixRevision;
-        for (Collider* collider : _colliders)
-            collider->_acceptBits = AcceptBits(*collider);
-        for (Rigidbody* body : _bodies) {
-            UpdateFilterBits(*body->_object);
-            RefreshObject(*body->_object);
-        }
+        // Only objects whose colliders now accept other layers: every pair whose filter
+        // changed has one of them, and refreshing one wakes what lies on it. The rest of
+        // the world sleeps on.
+        std::vector<PhysicsObject*> changed;
         for (Collider* collider : _colliders) {
-            if (!collider->_single) continue;
-            UpdateFilterBits(*collider->_single);
-            RefreshObject(*collider->_single);
+            const uint32_t bits = AcceptBits(*collider);
+            if (bits == collider->_acceptBits) continue;
+            collider->_acceptBits = bits;
+            if (collider->_host && !collider->_host->filterDirty) {
+                collider->_host->filterDirty = true;
+                changed.push_back(collider->_host);
+            }
+        }
+        for (PhysicsObject* object : changed) {
+            object->filterDirty = false;
+            UpdateFilterBits(*object);
+            RefreshObject(*object);
         }
     }
     for (int pass = 0; pass < 4 && (!_pending.empty() || !_dirtyBodies.empty()); ++pass) {

@@ -74,5 +74,31 @@ TEST_F(Sleep, AChainLyingStillSleepsAndStaysAwakeWhilePushed) {
         EXPECT_TRUE(link->IsSleeping());
 }
 
+// Content sets its layers up again whenever it builds another instance (a bot for the pool,
+// mid-game): a matrix left as it was, or changed for layers nobody here is on, lets the
+// resting crate sleep on; a change that takes its support away wakes it and it falls.
+TEST_F(Sleep, ARestingCrateSleepsThroughMatrixChangesThatDoNotConcernIt) {
+    BoxCollider& ground = Ground();
+    ground.gameObject().SetLayer(8);
+    Rigidbody& crate = DynamicBox("Crate", Vector3(0, 0.5f, 0));
+    crate.gameObject().SetLayer(9);
+    Physics::IgnoreLayerCollision(8, 10);
+    world.Seconds(2.0f);
+    ASSERT_TRUE(crate.IsSleeping());
+    const Vector3 rest = crate.position();
+
+    Physics::IgnoreLayerCollision(8, 10);       // as it already was
+    Physics::IgnoreLayerCollision(8, 9, false); // as it already was
+    Physics::IgnoreLayerCollision(20, 21);      // layers nobody is on
+    world.FixedSteps(5);
+    EXPECT_TRUE(crate.IsSleeping());
+    EXPECT_TRUE(VectorNear(crate.position(), rest, 1e-5f));
+
+    Physics::IgnoreLayerCollision(8, 9);
+    world.FixedSteps(10);
+    EXPECT_FALSE(crate.IsSleeping());
+    EXPECT_LT(crate.position().y, 0.3f);
+}
+
 } // namespace
 } // namespace engine::testing
