@@ -591,11 +591,13 @@ public:
         Run(Uniform(0.3f, 1.5f));
     }
 
+    // With the key, as a player does: it does nothing where the game turns it off (seated at
+    // the turret, riding the titan).
     void GoLimp() {
         Disturb();
-        ragdoll->StartRagdoll();
+        Tap("<Keyboard>/z");
         Run(Uniform(0.5f, 4));
-        ragdoll->StopRagdoll();
+        if (ragdoll->IsActive) Tap("<Keyboard>/z");
         Run(1);
     }
 
