@@ -81,9 +81,11 @@ bool CharacterRagdollController::StartRagdoll(Rigidbody* body, const Vector3& ve
 }
 
 Task<> CharacterRagdollController::AfterStart() {
-    co_await NextFixedStep();
-    // The bones carry the capsule's motion into the fall.
+    // The bones carry the capsule's motion into the fall: as it was when the body went limp,
+    // before the parked capsule, standing on its legs, meets the ground (a hard landing
+    // still lands on the bones).
     Vector3 velocity = _mainBody ? _mainBody->velocity() : Vector3::zero;
+    co_await NextFixedStep();
     for (auto& part : _ragdollParts) {
         if (!part) continue;
         if (Rigidbody* bone = part->rigidbody()) bone->SetVelocity(velocity);
