@@ -92,6 +92,12 @@ Rigidbody& BuildBody(GameObject& object, Collider*& hardCollider) {
 
     auto& hard = object.AddComponent<CapsuleCollider>();
     ShapeCapsule(hard);
+    // Down to the feet: parked on it (lying, getting up) the body stays at the height it
+    // hovers at, with the skin's feet on the ground. The hovering capsule's half a metre
+    // less would sink the get-up's legs into the floor.
+    const float top = hard.center().y + hard.height() / 2;
+    hard.SetHeight(top + PlayerTuning::kRestHeight);
+    hard.SetCenter(Vector3(0, (top - PlayerTuning::kRestHeight) / 2, 0));
     auto grippy = std::make_shared<PhysicMaterial>();
     grippy->name = "CharacterHardBody";
     hard.SetSharedMaterial(grippy);

@@ -19,7 +19,10 @@
 namespace Korvane {
 
 void RagdollPart::Awake() {
-    if (_collider) _collider->SetEnabled(false);
+    // Out of play until the controller brings the bone in; a bone first woken after that (a
+    // skin put on while the character was hidden, riding the titan) keeps its collider, or
+    // its ragdoll would fall through the floor.
+    if (_collider && !_controller) _collider->SetEnabled(false);
     _defaultLayer = gameObject().layer();
 }
 

@@ -6,7 +6,10 @@
 #include "engine/async/Waits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "health/RagdollPart.h"
+
+#include <algorithm>
 
 namespace Korvane {
 
@@ -78,9 +81,11 @@ bool CharacterRagdollController::StartRagdoll(Rigidbody* body, const Vector3& ve
 }
 
 Task<> CharacterRagdollController::AfterStart() {
-    co_await NextFixedStep();
-    // The bones carry the capsule's motion into the fall.
+    // The bones carry the capsule's motion into the fall: as it was when the body went limp,
+    // before the parked capsule, standing on its legs, meets the ground (a hard landing
+    // still lands on the bones).
     Vector3 velocity = _mainBody ? _mainBody->velocity() : Vector3::zero;
+    co_await NextFixedStep();
     for (auto& part : _ragdollParts) {
         if (!part) continue;
         if (Rigidbody* bone = part->rigidbody()) bone->SetVelocity(velocity);
@@ -112,8 +117,8 @@ Task<> CharacterRagdollController::StagedStop() {
     IsActive = false;
     co_await Delay(300);
     if (IsActive) co_return;
-    // The capsule goes back under the hips before the bones stop.
-    if (_mainBody && _hips) _mainBody->SetPosition(_hips->position());
+    // The capsule goes back over the hips before the bones stop, standing on the ground there.
+    if (_mainBody && _hips) _mainBody->SetPosition(StandingPlace(_hips->position()));
     StopRoutine(_ragdollProcess);
     co_await NextFrame{};
     co_await NextFixedStep();
@@ -123,6 +128,24 @@ Task<> CharacterRagdollController::StagedStop() {
     // and the drag of that start running over kinematic bones.
     if (IsActive) co_return;
     RagdollController::StopRagdoll();
+}
+
+Vector3 CharacterRagdollController::StandingPlace(const Vector3& hips) const {
+    // At the hips' own height the capsule would stand half in the floor: it cannot climb out
+    // while it lies parked, and the get-up, posed from it, would put the legs into the floor
+    // (where the next fall leaves them trapped and churning).
+    CharacterController* character = _characterController.get();
+    Transform* skin = character ? character->_skinHolder.get() : nullptr;
+    if (!skin) return hips;
+    const float standing = -skin->localPosition().y;
+    // From a little over the bones, which lie on the ground, so as not to start inside what
+    // is above them.
+    constexpr float kOver = 0.5f;
+    RaycastHit hit;
+    if (!Physics::Raycast(hips + Vector3::up * kOver, Vector3::down, hit, kOver + standing,
+                          character->_groundLayers.value, QueryTriggerInteraction::Ignore))
+        return hips;
+    return Vector3(hips.x, std::max(hips.y, hit.point.y + standing), hips.z);
 }
 
 void CharacterRagdollController::Update() {

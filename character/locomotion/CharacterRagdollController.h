@@ -45,6 +45,9 @@ public:
 private:
     Task<> AfterStart();
     Task<> StagedStop();
+    // Where the capsule stands over hips lying at `hips`: on the ground under them at the
+    // height it rests at on its legs (the hips' own place where there is no ground near).
+    Vector3 StandingPlace(const Vector3& hips) const;
     Routine Drag();
     void RestartDrag();
     // A skin put on while the body lies: its freshly initialised bones go limp too.

@@ -1,10 +1,15 @@
 // Getting up after lying limp starts from the pose the body lies in: no upright frame
-// before the kneel, and no jump of the camera.
+// before the kneel, and no jump of the camera; and the body gets up over the floor, not
+// half in it.
 #include "character/animation/CharacterAnimation.h"
+#include "character/player/CharacterController.h"
+#include "content/Player.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/Camera.h"
+#include "health/RagdollPart.h"
 #include "tests/content/GameSession.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -76,6 +81,40 @@ TEST(PlayerGetUp, TheFirstAnimatedPoseIsTheRagdollsLastAndTheCameraDoesNotJump) 
     EXPECT_LT(firstStep, 0.1f) << "the first animated pose is the ragdoll's last (metres per bone)";
     EXPECT_LT(biggestStep, 0.4f) << "metres a bone moves in one frame as the get-up starts (no pop upright)";
     EXPECT_LT(biggestTurn, 4.0f) << "degrees the view turns in one frame around the get-up";
+}
+
+// The capsule, parked while the body lies and gets up, used to rest on its hovering shape,
+// half a metre under its standing height; the get-up, posed from it, put the legs into the
+// floor, and a fall then (a death, a hit) left them trapped there, churning for good.
+TEST(PlayerGetUp, TheBodyGetsUpAtItsStandingHeightWithItsLegsOverTheFloor) {
+    GameSession g;
+    g.Boot();
+    g.Run(1);
+    auto tap = [&](const char* key) {
+        g.input().Press(key);
+        g.Run(0.1f);
+        g.input().Release(key);
+    };
+    tap("<Keyboard>/z");
+    ASSERT_TRUE(g.RunUntil([&] { return g.ragdoll->IsActive; }, 0.5f));
+    g.Run(1.5f); // lying still on the open floor (its top at y = 0)
+    tap("<Keyboard>/z");
+    ASSERT_TRUE(g.RunUntil([&] { return g.ragdoll->Hips()->isKinematic(); }, 1)) << "the ragdoll stops";
+    float lowestBody = 1e9f, lowestLeg = 1e9f;
+    const bool up = g.RunUntil(
+        [&] {
+            lowestBody = std::min(lowestBody, g.position().y);
+            for (const auto& part : g.ragdoll->RagdollParts()) {
+                if (!part || part->gameObject().name().find("Shin") == std::string::npos) continue;
+                lowestLeg = std::min(lowestLeg, part->transform().position().y);
+            }
+            return g.character->StateMachine.IsIn<Korvane::CharacterController::RunState>();
+        },
+        4);
+    ASSERT_TRUE(up) << "the body gets up and runs again";
+    EXPECT_GT(lowestBody, content::PlayerTuning::kRestHeight - 0.1f)
+        << "metres over the floor the capsule kept while getting up (it stands at its rest height)";
+    EXPECT_GT(lowestLeg, -0.25f) << "metres the knees went under the floor while getting up";
 }
 
 } // namespace

@@ -350,6 +350,28 @@ TEST(RagdollKnockDown, AHeavyBoxThrownAtAStandingBodyKnocksItOverAndHurtsIt) {
 
 // A body destroyed while down takes its skeleton with it, though the hips left its hierarchy;
 // one destroyed standing has it under itself anyway.
+// A skin put on while the character is hidden (riding the titan) has its bones under an
+// inactive object: the controller brings them into play before they first wake, and the
+// waking took their colliders out again, so the next ragdoll fell through the floor.
+TEST(RagdollController, BonesFirstWokenAfterTheControllerBroughtThemInKeepTheirColliders) {
+    TestWorld world;
+    Ground();
+    GameObject& root = GameObject::Create("Body");
+    root.SetActive(false);
+    Ragdoll r = BuildRagdoll(root);
+    r.armature->gameObject().SetActive(false);
+    root.SetActive(true);
+    world.Frames(2);
+    ASSERT_TRUE(r.controller->isInited());
+    r.armature->gameObject().SetActive(true);
+    world.Frames(1);
+    for (RagdollPart* part : r.parts)
+        EXPECT_TRUE(part->_collider->enabled()) << part->gameObject().name();
+    r.controller->StartRagdoll();
+    world.Frames(60);
+    EXPECT_GT(r.hipsBody().position().y, 0.05f) << "the ragdoll lies on the ground, not under it";
+}
+
 TEST(RagdollController, ABodyDestroyedWhileDownTakesItsSkeletonAlong) {
     for (bool down : {true, false}) {
         TestWorld world;

@@ -591,11 +591,13 @@ public:
         Run(Uniform(0.3f, 1.5f));
     }
 
+    // With the key, as a player does: it does nothing where the game turns it off (seated at
+    // the turret, riding the titan).
     void GoLimp() {
         Disturb();
-        ragdoll->StartRagdoll();
+        Tap("<Keyboard>/z");
         Run(Uniform(0.5f, 4));
-        ragdoll->StopRagdoll();
+        if (ragdoll->IsActive) Tap("<Keyboard>/z");
         Run(1);
     }
 
@@ -783,6 +785,12 @@ public:
         GameObject* object = GameObject::Find("Titan");
         auto* titan = object ? object->GetComponent<Korvane::TitanController>() : nullptr;
         if (!titan) return Fail("the game scene has no walking titan");
+        // Its landing from the high hover is a blast that throws the bodies lying about the
+        // training yard: the script's own hit, like its shots, wherever the titan comes down.
+        if (!titanLandingHeard) {
+            titanLandingHeard = true;
+            titan->SFall().OnStopAction.Add([this] { Disturb(); });
+        }
         const Vector3 pad = titan->transform().TransformPoint(content::TitansLayout::kBoardingPad);
         Place(Vector3(pad.x, 1, pad.z) + (pad - titan->transform().position()).Normalized() * 2.5f);
         auto riding = [&] {
@@ -801,6 +809,7 @@ public:
         Tap("<Keyboard>/space");
         Run(1.5f);
         Tap("<Keyboard>/leftCtrl");
+        Disturb();
         Run(1.5f);
         Tap("<Keyboard>/j");
         Run(1);
@@ -1025,6 +1034,8 @@ public:
     float start = 0;
     float nextCheck = 0;
     bool broken = false;
+    // The titan's landings are heard from the first ride on.
+    bool titanLandingHeard = false;
     std::string action = "boot";
     // The legs the script last fitted ("as started" until it fits some).
     std::string legs = "the legs it started with";
