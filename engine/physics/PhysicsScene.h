@@ -280,6 +280,9 @@ private:
     void RestoreMovedByParents(size_t from);
     void ForgetBody(Rigidbody& body);
     void UpdateLayers();
+    // Gives each collider's object its new filter, once per object, refreshing its pairs
+    // (which wakes what lies on it).
+    void RefreshFilters(const std::vector<Collider*>& colliders);
     bool ClipRay(const btVector3& origin, const btVector3& direction, float radius, float& maxDistance) const;
 
     // Joints.

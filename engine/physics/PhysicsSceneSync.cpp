@@ -44,21 +44,14 @@ void PhysicsScene::Flush() {
         // Only objects whose colliders now accept other layers: every pair whose filter
         // changed has one of them, and refreshing one wakes what lies on it. The rest of
         // the world sleeps on.
-        std::vector<PhysicsObject*> changed;
+        std::vector<Collider*> changed;
         for (Collider* collider : _colliders) {
             const uint32_t bits = AcceptBits(*collider);
             if (bits == collider->_acceptBits) continue;
             collider->_acceptBits = bits;
-            if (collider->_host && !collider->_host->filterDirty) {
-                collider->_host->filterDirty = true;
-                changed.push_back(collider->_host);
-            }
+            changed.push_back(collider);
         }
-        for (PhysicsObject* object : changed) {
-            object->filterDirty = false;
-            UpdateFilterBits(*object);
-            RefreshObject(*object);
-        }
+        RefreshFilters(changed);
     }
     for (int pass = 0; pass < 4 && (!_pending.empty() || !_dirtyBodies.empty()); ++pass) {
         std::vector<Collider*> pending;
@@ -210,18 +203,26 @@ void PhysicsScene::UpdateLayers() {
     if (_layersSeen && _world.layerRevision() == _layerRevision) return;
     _layersSeen = true;
     _layerRevision = _world.layerRevision();
-    std::vector<PhysicsObject*> changed;
+    std::vector<Collider*> changed;
     for (Collider* collider : _colliders) {
         int layer = collider->gameObject().layer() & 31;
         if (layer == collider->_layer) continue;
         collider->_layer = layer;
         collider->_acceptBits = AcceptBits(*collider);
+        changed.push_back(collider);
+    }
+    RefreshFilters(changed);
+}
+
+void PhysicsScene::RefreshFilters(const std::vector<Collider*>& colliders) {
+    std::vector<PhysicsObject*> objects;
+    for (Collider* collider : colliders) {
         if (collider->_host && !collider->_host->filterDirty) {
             collider->_host->filterDirty = true;
-            changed.push_back(collider->_host);
+            objects.push_back(collider->_host);
         }
     }
-    for (PhysicsObject* object : changed) {
+    for (PhysicsObject* object : objects) {
         object->filterDirty = false;
         UpdateFilterBits(*object);
         RefreshObject(*object);
