@@ -6,17 +6,24 @@
 #include "content/LevelAreas.h"
 #include "content/WindowPlay.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PointerCapture.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowRunner.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "interface/hud/PointerWhileShown.h"
+#include "interface/popup/Notification.h"
 #include "tests/content/GameSession.h"
 #include "tests/content/WindowDriver.h"
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -57,6 +64,20 @@ public:
         if (!camera || frame < 30 || done()) return;
         const Vector3 at = _game.position();
         const float yaw = YawOf(camera->transform().forward());
+        Record(frame, at, yaw);
+        // The mouse turns the view only while the game holds it; a player clicks into the
+        // window to give it back.
+        PointerCapture* capture = PointerCapture::Current();
+        if (capture && capture->captured() != _wasCaptured) {
+            _wasCaptured = capture->captured();
+            _events.push_back(fmt::format("frame {}: pointer {} ({})", frame,
+                                          _wasCaptured ? "captured" : "free", WhoHoldsThePointer()));
+        }
+        if (capture && !capture->captured()) {
+            Walk(false); // pressed again once the game has the keys back
+            GiveThePointerBack(frame);
+            return;
+        }
         if (_looking) {
             Look(frame, at, yaw);
             return;
@@ -90,11 +111,78 @@ public:
     }
 
     bool done() const { return _next >= LevelAreas::kRoute.size(); }
+    size_t next() const { return _next; }
+    // Each time the pointer changed hands, then the last 40 s of the walk: a failure shows where
+    // and how it stopped.
+    std::string Trace() const {
+        std::string lines;
+        for (const std::string& line : _events)
+            lines += line + "\n";
+        for (const std::string& line : _trace)
+            lines += line + "\n";
+        return lines;
+    }
     // Where the player stood in each area when its picture was taken.
     std::map<std::string, Vector3> reached;
     std::map<std::string, std::filesystem::path> pictures;
 
 private:
+    void Record(int frame, const Vector3& at, float yaw) {
+        if (frame % 30 != 0) return;
+        const PointerCapture* capture = PointerCapture::Current();
+        const Korvane::Health* health = _game.character->GetComponentInParent<Korvane::Health>();
+        _trace.push_back(fmt::format("frame {} to point {} at ({:.2f}, {:.2f}, {:.2f}) yaw {:.1f} walking {} "
+                                     "captured {} dead {} time scale {:.2f}",
+                                     frame, _next, at.x, at.y, at.z, yaw, _walking,
+                                     capture && capture->captured(), health && health->IsDead,
+                                     Time::timeScale()));
+        if (_trace.size() > 40) _trace.pop_front();
+    }
+    // The game let the pointer go: a popup came up (a turret refill delivered by the bots,
+    // say) or the window lost its focus. A player clicks the popup's button, or into the
+    // window, and plays on.
+    void GiveThePointerBack(int frame) {
+        if (frame < _clickFrame) return;
+        if (_buttonDown) {
+            _mouse.Button(false);
+            _buttonDown = false;
+            _clickFrame = frame + 30; // time for the popup to close and the game to take the pointer
+            return;
+        }
+        Window& window = *Window::Current();
+        Vector2 at(window.drawableWidth() * 0.5f, window.drawableHeight() * 0.5f);
+        if (GameObject* button = ShownPopupButton()) {
+            const auto corners = GetRectTransform(*button).GetWorldCorners();
+            at = Vector2((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2);
+        }
+        _mouse.MoveTo(at);
+        _mouse.Button(true);
+        _buttonDown = true;
+        _clickFrame = frame + 3;
+    }
+    static GameObject* ShownPopupButton() {
+        Korvane::UI::Notification* popup = Korvane::UI::Notification::Instance();
+        if (!popup || !popup->gameObject().activeInHierarchy()) return nullptr;
+        for (int i = 0; i < popup->transform().childCount(); ++i) {
+            GameObject& child = popup->transform().GetChild(i)->gameObject();
+            if (child.name() == "Accept" && child.activeInHierarchy()) return &child;
+        }
+        return nullptr;
+    }
+    // What may hold the mouse: shown interface windows and the window's focus.
+    static std::string WhoHoldsThePointer() {
+        std::vector<PointerWhileShown*> shown;
+        World::Current().FindObjectsOfType(shown);
+        std::string who;
+        for (PointerWhileShown* window : shown)
+            if (window->isActiveAndEnabled()) who += window->gameObject().name() + " shown, ";
+        if (ShownPopupButton() && Korvane::UI::Notification::Instance()->_textSingle)
+            who += fmt::format("saying \"{}\", ", Korvane::UI::Notification::Instance()->_textSingle->text());
+        SDL_Window* game = Window::Current() ? Window::Current()->sdlWindow() : nullptr;
+        who += fmt::format("keyboard focus {}, mouse focus {}", SDL_GetKeyboardFocus() == game,
+                           SDL_GetMouseFocus() == game);
+        return who;
+    }
     void Look(int frame, const Vector3& at, float yaw) {
         const LevelArea& area = *_looking;
         const float error = Mathf::DeltaAngle(yaw, YawOf(area.lookAt - at));
@@ -135,6 +223,11 @@ private:
     Vector3 _lastProgressAt;
     int _lastProgressFrame = 0;
     int _jumpRelease = -1;
+    int _clickFrame = 0;
+    bool _buttonDown = false;
+    bool _wasCaptured = false;
+    std::vector<std::string> _events;
+    std::deque<std::string> _trace;
 };
 
 TEST(LevelRoute, APlayerWalksFromTheStartThroughEveryAreaWithKeyboardAndMouse) {
@@ -180,7 +273,9 @@ TEST(LevelRoute, APlayerWalksFromTheStartThroughEveryAreaWithKeyboardAndMouse) {
     };
     ASSERT_EQ(RunWindowed(game.world.world(), options), 0);
 
-    EXPECT_TRUE(walker.done()) << "the route was walked to its end";
+    EXPECT_TRUE(walker.done()) << "the route was walked to its end; it stopped on the way to point "
+                               << walker.next() << ":\n"
+                               << walker.Trace();
     const char* keep = std::getenv("KORVANE_AREA_SHOTS");
     for (const LevelArea* area : LevelAreas::kAreas) {
         SCOPED_TRACE(area->id);
