@@ -25,6 +25,55 @@ int IslandOf(const btTypedConstraint* constraint) {
     return a >= 0 ? a : constraint->getRigidBodyB().getIslandTag();
 }
 
+// How near (m) two bodies' surfaces must be at some contact point, or come within the
+// step at the speed they close at there, to share an island.
+constexpr float kTouchGap = 0.004f;
+// The closing speed counts this many times over: a body may be pushed toward its
+// neighbour within the step.
+constexpr float kClosingReach = 2.0f;
+
+// Whether a pair of bodies with contact points touches, or comes to touch within the step
+// of `dt`. Contact points are found up to 2 cm before surfaces meet: crates standing a
+// centimetre apart, or a heap of crates beside a heap of ragdolls, would otherwise form one
+// island, which only sleeps all at once and goes to the solver with the ragdolls' joints.
+bool Touching(const btPersistentManifold& manifold, float dt) {
+    const btRigidBody* a = btRigidBody::upcast(manifold.getBody0());
+    const btRigidBody* b = btRigidBody::upcast(manifold.getBody1());
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        const btManifoldPoint& point = manifold.getContactPoint(i);
+        const float gap = point.getDistance();
+        if (gap < kTouchGap) return true;
+        if (!a || !b) return true;
+        const btVector3 va =
+            a->getVelocityInLocalPoint(point.getPositionWorldOnA() - a->getCenterOfMassPosition());
+        const btVector3 vb =
+            b->getVelocityInLocalPoint(point.getPositionWorldOnB() - b->getCenterOfMassPosition());
+        // The normal points from B toward A: the gap shrinks at -(va - vb) . n.
+        const float closing = -(va - vb).dot(point.m_normalWorldOnB);
+        if (gap - kClosingReach * closing * dt < kTouchGap) return true;
+    }
+    return false;
+}
+
+// A pair apart in two islands is not solved this step: it carries no impulse into the
+// next (warm start) nor into its collision reports.
+void LetGo(btPersistentManifold& manifold) {
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        btManifoldPoint& point = manifold.getContactPoint(i);
+        point.m_appliedImpulse = 0.0f;
+        point.m_appliedImpulseLateral1 = 0.0f;
+        point.m_appliedImpulseLateral2 = 0.0f;
+    }
+}
+
+// Whether a manifold joins two bodies of different islands (which the solver leaves out).
+bool SpansIslands(const btPersistentManifold& manifold) {
+    const btCollisionObject* a = manifold.getBody0();
+    const btCollisionObject* b = manifold.getBody1();
+    return a->mergesSimulationIslands() && b->mergesSimulationIslands() &&
+           a->getIslandTag() != b->getIslandTag();
+}
+
 // One batch of islands for the solver: their bodies, the manifolds that hold contacts and
 // their joints.
 struct SolverBatch {
@@ -47,6 +96,7 @@ struct IslandSolver final : btSimulationIslandManager::IslandCallback {
     btTypedConstraint** constraints = nullptr;
     int constraintCount = 0;
     SolverBatch contacts;
+    SolverBatch settled;
     SolverBatch jointed;
 
     void processIsland(btCollisionObject** islandBodies, int bodyCount,
@@ -55,7 +105,7 @@ struct IslandSolver final : btSimulationIslandManager::IslandCallback {
         btTypedConstraint** first = std::lower_bound(
             constraints, end, islandId, [](const btTypedConstraint* c, int id) { return IslandOf(c) < id; });
         const bool hasJoints = first != end && IslandOf(*first) == islandId;
-        SolverBatch& batch = hasJoints ? jointed : contacts;
+        SolverBatch& batch = hasJoints ? jointed : Settled(islandBodies, bodyCount) ? settled : contacts;
         for (int i = 0; i < bodyCount; ++i) {
             batch.bodies.push_back(islandBodies[i]);
             scene->NoteSolved(*islandBodies[i]);
@@ -68,8 +118,25 @@ struct IslandSolver final : btSimulationIslandManager::IslandCallback {
         if (batch.manifolds.size() + batch.joints.size() > info->m_minimumSolverBatchSize) Flush(batch);
     }
 
+    // Islands whose bodies all move slower than their sleep speeds (crates kept awake on
+    // the ground) are solved within an iteration or two; sharing a batch with a moving one
+    // they would run as many as it needs.
+    static bool Settled(btCollisionObject** bodies, int count) {
+        for (int i = 0; i < count; ++i) {
+            const btRigidBody* body = btRigidBody::upcast(bodies[i]);
+            if (!body) return false;
+            const float linear = body->getLinearSleepingThreshold();
+            const float angular = body->getAngularSleepingThreshold();
+            if (body->getLinearVelocity().length2() > linear * linear ||
+                body->getAngularVelocity().length2() > angular * angular)
+                return false;
+        }
+        return true;
+    }
+
     void Flush() {
         Flush(contacts);
+        Flush(settled);
         Flush(jointed);
     }
 
@@ -174,7 +241,8 @@ void ProcessAwakeIslands(btCollisionWorld& world, btDispatcher& dispatcher, btUn
         if (a->isKinematicObject() && !aAsleep && a->hasContactResponse()) wake(b, i);
         if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
             wake(a, i);
-        if (s.awake[island] && dispatcher.needsResponse(a, b)) s.found.push_back(manifold);
+        if (s.awake[island] && dispatcher.needsResponse(a, b) && !SpansIslands(*manifold))
+            s.found.push_back(manifold);
     }
     if (kinematicWoke) {
         for (int i = 0; i < manifoldCount; ++i) {
@@ -185,7 +253,7 @@ void ProcessAwakeIslands(btCollisionWorld& world, btDispatcher& dispatcher, btUn
             const btCollisionObject* b = manifold->getBody1();
             if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING)
                 continue;
-            if (dispatcher.needsResponse(a, b)) s.found.push_back(manifold);
+            if (dispatcher.needsResponse(a, b) && !SpansIslands(*manifold)) s.found.push_back(manifold);
         }
         for (int e = 0; e < count; ++e) {
             if (s.awake[object(e)->getIslandTag()] == 2) s.members.push_back(e);
@@ -247,10 +315,10 @@ void ProcessAwakeIslands(btCollisionWorld& world, btDispatcher& dispatcher, btUn
 } // namespace
 
 // Bodies share an island (and sleep and wake together) when they touch or are jointed:
-// broadphase pairs alone would join bodies that merely lie near each other, and a pile
-// or a row of crates whose boxes overlap would then rest only all at once. A body that
-// comes to touch a sleeping island joins it and wakes it in the same step, since the
-// contact is found before islands are made.
+// broadphase pairs alone, or contact points found before the surfaces meet, would join
+// bodies that merely lie near each other, and a pile or a row of crates standing close
+// would then rest only all at once. A body that comes to touch a sleeping island joins it
+// and wakes it in the same step, since the contact is found before islands are made.
 void SceneDynamicsWorld::calculateSimulationIslands() {
     BT_PROFILE("calculateSimulationIslands");
     // Contacts between children of different layers go before islands are made of them.
@@ -269,11 +337,21 @@ void SceneDynamicsWorld::calculateSimulationIslands() {
         if (a->mergesSimulationIslands() && b->mergesSimulationIslands())
             unions.unite(a->getIslandTag(), b->getIslandTag());
     };
+    const float dt = getDispatchInfo().m_timeStep;
+    _apart.clear();
     const int manifolds = m_dispatcher1->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* manifold = m_dispatcher1->getManifoldByIndexInternal(i);
         if (manifold->getNumContacts() == 0) continue;
-        unite(manifold->getBody0(), manifold->getBody1());
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (a->mergesSimulationIslands() && b->mergesSimulationIslands()) {
+            if (Touching(*manifold, dt)) {
+                unions.unite(a->getIslandTag(), b->getIslandTag());
+            } else {
+                _apart.push_back(manifold);
+            }
+        }
         // A kinematic body keeps what it touches awake (Bullet wakes it every step): what
         // it pushes is not a resting heap.
         for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()}) {
@@ -296,6 +374,10 @@ void SceneDynamicsWorld::calculateSimulationIslands() {
             unions.unite(a.getIslandTag(), b.getIslandTag());
     }
     islands.storeIslandActivationState(this);
+    // Near but apart, yet joined through others: solved with their island as any pair.
+    for (btPersistentManifold* manifold : _apart) {
+        if (SpansIslands(*manifold)) LetGo(*manifold);
+    }
     RestHeaps();
 }
 
@@ -332,7 +414,7 @@ float RestShare(const btRigidBody& body) {
 // also sleeps when every body in it has moved at most a little faster than its sleep
 // speeds for the rest time and the island as a whole (mass-weighted) is below them.
 void SceneDynamicsWorld::RestHeaps() {
-    const float dt = m_fixedTimeStep > 0.0f ? m_fixedTimeStep : 1.0f / 60.0f;
+    const float dt = getDispatchInfo().m_timeStep;
     const int count = getSimulationIslandManager()->getUnionFind().getNumElements();
     if (count <= 0) return;
     _heaps.assign(static_cast<size_t>(count), Heap{});
@@ -438,12 +520,17 @@ bool KeepStillContacts(const btBroadphasePair& pair, std::vector<FoundAt>& found
     const btCollisionObject* b = manifold->getBody1();
     if (!Still(a->getWorldTransform(), found[index].a) || !Still(b->getWorldTransform(), found[index].b))
         return false;
+    // The rules read only the two objects (a plain shape each): once for all the points.
+    const float friction = gCalculateCombinedFrictionCallback(a, b);
+    const float restitution = gCalculateCombinedRestitutionCallback(a, b);
+    const float rolling = gCalculateCombinedRollingFrictionCallback(a, b);
+    const float spinning = gCalculateCombinedSpinningFrictionCallback(a, b);
     for (int i = 0; i < manifold->getNumContacts(); ++i) {
         btManifoldPoint& point = manifold->getContactPoint(i);
-        point.m_combinedFriction = gCalculateCombinedFrictionCallback(a, b);
-        point.m_combinedRestitution = gCalculateCombinedRestitutionCallback(a, b);
-        point.m_combinedRollingFriction = gCalculateCombinedRollingFrictionCallback(a, b);
-        point.m_combinedSpinningFriction = gCalculateCombinedSpinningFrictionCallback(a, b);
+        point.m_combinedFriction = friction;
+        point.m_combinedRestitution = restitution;
+        point.m_combinedRollingFriction = rolling;
+        point.m_combinedSpinningFriction = spinning;
     }
     manifold->refreshContactPoints(a->getWorldTransform(), b->getWorldTransform());
     return true;
