@@ -1,11 +1,15 @@
 #include "engine/physics/PhysicsScene.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <type_traits>
 
 namespace engine {
+
+#if defined(__SSE2__)
 
 // ---------------------------------------------------------------------------------
 // The solver's inner step: one constraint row (a joint axis, a contact's normal, its
@@ -143,5 +147,26 @@ btScalar SceneSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, i
     setConstraintRowSolverLowerLimit(&SolveRow<false>);
     return result;
 }
+
+#else
+
+// Without the vector instructions Bullet's own passes serve.
+btScalar SceneSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                           btPersistentManifold** manifolds, int numManifolds,
+                                           btTypedConstraint** constraints, int numConstraints,
+                                           const btContactSolverInfo& info, btIDebugDraw* draw) {
+    return btSequentialImpulseConstraintSolver::solveSingleIteration(
+        iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
+}
+
+btScalar SceneSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
+                                                   btPersistentManifold** manifolds, int numManifolds,
+                                                   btTypedConstraint** constraints, int numConstraints,
+                                                   const btContactSolverInfo& info, btIDebugDraw* draw) {
+    return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
+}
+
+#endif
 
 } // namespace engine
