@@ -1,5 +1,6 @@
 #include "health/RagdollController.h"
 
+#include "engine/async/Waits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/feedback/FeedbackPlayer.h"
@@ -130,8 +131,17 @@ void RagdollController::ForceDisableRagdoll(bool worldPositionStays) {
 }
 
 void RagdollController::EndRagdoll(bool worldPositionStays) {
+    bool loose = false;
+    for (auto& part : _ragdollParts)
+        if (part && part->rigidbody() && !part->rigidbody()->isKinematic()) loose = true;
     for (auto& part : _ragdollParts)
         if (part) part->Deactivate();
+    // From here the animation poses the bones, and where nothing eases them from the pose they
+    // lay in (a stop in the air, new legs, the respawn's snap back) they jump there in one
+    // frame: kinematic, a jump of a metre is a sweep at 60 m/s through whatever lies against
+    // the body, which flew off (and, striking the body back, threw it off the level). Out of
+    // play until that step is past, as for a teleport.
+    if (loose) SitOutTheJump().Forget(this);
     _onDeactivate.Invoke();
     IsActive = false;
     if (_hips) {
@@ -145,6 +155,18 @@ void RagdollController::EndRagdoll(bool worldPositionStays) {
             hips.SetLocalPositionAndRotation(_hipsLocalPosition, _hipsLocalRotation);
     }
     OnRagdolled.Invoke(false);
+}
+
+Task<> RagdollController::SitOutTheJump() {
+    const int generation = ++_outOfPlay;
+    std::vector<Ref<RagdollPart>> parts = _ragdollParts;
+    for (auto& part : parts)
+        if (part) part->Kill();
+    co_await NextFixedStep();
+    // Killed for good meanwhile, or taken out again by a teleport that brings them back itself.
+    if (generation != _outOfPlay) co_return;
+    for (auto& part : parts)
+        if (part) part->Reinit();
 }
 
 void RagdollController::DetachHips() {
@@ -167,6 +189,7 @@ void RagdollController::ToggleRagdoll() {
 }
 
 void RagdollController::KillRagdoll() {
+    ++_outOfPlay;
     for (auto& part : _ragdollParts)
         if (part) part->Kill();
     SetEnabled(false);
@@ -211,6 +234,7 @@ void RagdollController::SetKinematic() {
 
 Task<> RagdollController::TeleportAsync(Vector3 target) {
     // Out of play while they jump, so that nothing they pass through reacts.
+    ++_outOfPlay;
     std::vector<Ref<RagdollPart>> parts = _ragdollParts;
     for (auto& part : parts)
         if (part) part->Kill();

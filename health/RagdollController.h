@@ -106,6 +106,8 @@ protected:
     void EndRagdoll(bool worldPositionStays);
     // Takes the hips out of the animated hierarchy, keeping their place in it for a snap back.
     void DetachHips();
+    // The bones out of play until the next physics step is past.
+    Task<> SitOutTheJump();
 
     bool _isInited = false;
     bool _isGrabbed = false;
@@ -116,6 +118,9 @@ protected:
     Vector3 _hipsLocalPosition = Vector3::zero;
     Quaternion _hipsLocalRotation = Quaternion::identity;
     bool _hipsPlaceKept = false;
+    // Counts the times the bones were put out of play: a return pending from an earlier time
+    // is not made.
+    int _outOfPlay = 0;
 
 private:
     Event<> _onActivate;

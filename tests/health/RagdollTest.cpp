@@ -9,6 +9,7 @@
 #include "tests/health/DamageFixtures.h"
 #include "tests/support/FeedbackRecorder.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,39 @@ TEST_F(Bones, TeleportMovesTheBonesOutOfPlayAndBringsThemBackAFrameLater) {
         EXPECT_EQ(part->gameObject().layer(), kBoneLayer);
         EXPECT_TRUE(part->collider()->enabled());
         EXPECT_TRUE(part->rigidbody()->isKinematic());
+    }
+}
+
+// Stopped, the bones turn kinematic and the animation poses them, in one frame where nothing
+// eases them from where they lay (a stop in the air, new legs, the respawn's snap back). That
+// jump, taken as a sweep, threw a light piece lying where a bone lands off at tens of m/s.
+TEST(RagdollController, TheBonesJumpIntoTheAnimatedPoseWithoutThrowingWhatLiesThere) {
+    TestWorld world;
+    Ground();
+    Ragdoll r = MakeRagdoll();
+    world.Frames(2);
+    r.controller->StartRagdoll();
+    world.Seconds(1); // lying on the ground
+    GameObject& piece = GameObject::Create("Splinter");
+    piece.transform().SetPosition(r.parts[1]->transform().position() + Vector3(0, 0, 1));
+    piece.AddComponent<BoxCollider>().SetSize(Vector3(0.2f, 0.1f, 0.2f));
+    auto& body = piece.AddComponent<Rigidbody>();
+    body.SetMass(0.3f);
+    world.Seconds(0.5f); // settled on the ground beside the arm
+    r.controller->StopRagdoll();
+    ASSERT_TRUE(BonesKinematic(r));
+    // The animation's pose puts the arm where the piece lies, a metre from where it lay.
+    const Vector3 posed = piece.transform().position();
+    float fastest = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        r.parts[1]->transform().SetPosition(posed);
+        world.Frames(1);
+        fastest = std::max(fastest, body.velocity().Magnitude());
+    }
+    EXPECT_LT(fastest, 5.0f) << "m/s the piece was thrown at";
+    for (RagdollPart* part : r.parts) {
+        EXPECT_EQ(part->gameObject().layer(), kBoneLayer) << "the bones are back in play";
+        EXPECT_TRUE(part->collider()->enabled());
     }
 }
 

@@ -73,6 +73,7 @@
 #include "world/building/BTS_Controller.h"
 #include "world/building/BTS_Object.h"
 #include "world/building/BuildingTool.h"
+#include "world/traps/TrapSaw.h"
 #include "world/turret/Turret.h"
 #include "world/turret/TurretShooting.h"
 #include "world/zones/AvailableZoneDetectorKinds.h"
@@ -239,6 +240,7 @@ public:
     // One frame, then the checks when a simulated second has passed.
     void Step() {
         world.Frames(1);
+        WatchRagdollTouches();
         if (Now() >= nextCheck) {
             nextCheck = Now() + 1;
             CheckWorld();
@@ -334,8 +336,51 @@ public:
         if (!broken) CheckRagdolls();
     }
 
+    // What hits a lying body between two checks and is gone by the next, seen frame by frame:
+    // the traps' blades (the saw on its rail, the mace) pass through it and throw its bones
+    // without a hit its bones count (on a dead bot none is), and the debris of a broken bot it
+    // lies on goes home from under it, dropping the bones that rested there. Either is that
+    // body's latest hit when it happens.
+    void WatchRagdollTouches() {
+        std::vector<RagdollController*> ragdolls;
+        world.world().FindObjectsOfType(ragdolls);
+        std::vector<std::pair<const RagdollController*, std::vector<Bounds>>> down;
+        for (RagdollController* ragdoll : ragdolls) {
+            if (!ragdoll->IsActive) continue;
+            std::vector<Bounds> bones;
+            for (const auto& part : ragdoll->RagdollParts())
+                if (Collider* shape = part ? part->collider() : nullptr; shape && shape->enabled())
+                    bones.push_back(shape->bounds());
+            down.emplace_back(ragdoll, std::move(bones));
+        }
+        std::map<const ::BotTreyPart*, Bounds> debris;
+        std::vector<::BotTreyPart*> flying;
+        world.world().FindObjectsOfType(flying);
+        for (::BotTreyPart* part : flying)
+            if (Collider* shape = part->GetComponent<Collider>(); shape && shape->enabled())
+                debris.emplace(part, shape->bounds());
+        if (!down.empty()) {
+            std::vector<Bounds> strikers;
+            std::vector<TrapSaw*> saws;
+            world.world().FindObjectsOfType(saws);
+            for (TrapSaw* saw : saws)
+                if (Collider* blade = saw->GetComponent<Collider>()) strikers.push_back(blade->bounds());
+            for (const auto& [part, was] : debrisOut)
+                if (!debris.count(part)) strikers.push_back(was);
+            const float now = Time::time();
+            for (Bounds striker : strikers) {
+                striker.Expand(2 * kTouchMargin);
+                for (const auto& [ragdoll, bones] : down)
+                    for (const Bounds& bone : bones)
+                        if (bone.Intersects(striker)) touchedAt[ragdoll] = now;
+            }
+        }
+        debrisOut = std::move(debris);
+    }
+
     // Every ragdoll down (the player's and the bots') is at rest within 5 s of the last thing
-    // that hit it: the damage its bones took, the script's own blasts and shots, or its fall.
+    // that hit it: the damage its bones took, the script's own blasts and shots, its fall, or
+    // a blade or vanishing debris (watched every frame above).
     // A grabbed one is held, not at rest.
     void CheckRagdolls() {
         std::vector<RagdollController*> ragdolls;
@@ -402,8 +447,10 @@ public:
                 continue;
             }
             const auto started = ragdollStarts->find(ragdoll);
+            const auto touched = touchedAt.find(ragdoll);
             const float lastHit = std::max({since, ragdoll->LastDamageTime, lastDisturbance,
-                                            started == ragdollStarts->end() ? 0.0f : started->second});
+                                            started == ragdollStarts->end() ? 0.0f : started->second,
+                                            touched == touchedAt.end() ? 0.0f : touched->second});
             if (now - lastHit <= kRagdollRest) continue;
             float fastest = 0;
             for (const auto& part : ragdoll->RagdollParts()) {
@@ -430,6 +477,8 @@ public:
         }
         for (auto it = restless.begin(); it != restless.end();)
             it = stillDown.count(*it) ? std::next(it) : restless.erase(it);
+        for (auto it = touchedAt.begin(); it != touchedAt.end();)
+            it = stillDown.count(it->first) ? std::next(it) : touchedAt.erase(it);
         downSince = std::move(stillDown);
     }
 
@@ -1021,6 +1070,8 @@ public:
     // How long after its last hit a ragdoll may still move, and how slow counts as at rest.
     static constexpr float kRagdollRest = 5;
     static constexpr float kRestSpeed = 0.5f;
+    // How near a blade or a piece of debris comes to a bone's box to count as touching it (m).
+    static constexpr float kTouchMargin = 0.1f;
 
     // Declared before the world, so that it outlives the store the world keeps open in it.
     engine::testing::TempFolder data{"soak"};
@@ -1058,6 +1109,10 @@ public:
     std::shared_ptr<std::map<const RagdollController*, float>> ragdollStarts =
         std::make_shared<std::map<const RagdollController*, float>>();
     float lastDisturbance = 0;
+    // The game time a trap's blade or vanishing debris last met each ragdoll down, and the
+    // debris out in the world at the last frame with where it was.
+    std::map<const RagdollController*, float> touchedAt;
+    std::map<const ::BotTreyPart*, Bounds> debrisOut;
     // Every action has run once (the memory counts from the first check after the first minute
     // that follows).
     bool warmedUp = false;
