@@ -81,16 +81,6 @@ void Transform::RefreshWorld() const {
     _dirty = false;
 }
 
-Vector3 Transform::position() const {
-    RefreshWorld();
-    return _worldPosition;
-}
-
-Quaternion Transform::rotation() const {
-    RefreshWorld();
-    return _worldRotation;
-}
-
 Vector3 Transform::lossyScale() const {
     return _parent ? Vector3::Scale(_parent->lossyScale(), _localScale) : _localScale;
 }
@@ -135,11 +125,6 @@ void Transform::SetLocalPositionAndRotation(const Vector3& position, const Quate
     _localPosition = position;
     _localRotation = rotation;
     MarkDirty();
-}
-
-Matrix4x4 Transform::localToWorldMatrix() const {
-    RefreshWorld();
-    return _localToWorld;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const {

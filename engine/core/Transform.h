@@ -43,9 +43,15 @@ class Transform final : public Component {
 public:
     Transform() = default;
 
-    Vector3 position() const;
+    Vector3 position() const {
+        if (_dirty) RefreshWorld();
+        return _worldPosition;
+    }
     void SetPosition(const Vector3& value);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        if (_dirty) RefreshWorld();
+        return _worldRotation;
+    }
     void SetRotation(const Quaternion& value);
     void SetPositionAndRotation(const Vector3& position, const Quaternion& rotation);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -68,7 +74,10 @@ public:
     void SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction)); }
     void SetUp(const Vector3& direction) { SetRotation(Quaternion::FromToRotation(Vector3::up, direction)); }
 
-    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 localToWorldMatrix() const {
+        if (_dirty) RefreshWorld();
+        return _localToWorld;
+    }
     Matrix4x4 worldToLocalMatrix() const;
 
     Vector3 TransformPoint(const Vector3& point) const;
