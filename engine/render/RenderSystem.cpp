@@ -537,18 +537,26 @@ void RenderSystem::OnRender() {
     _stats.frames++;
     _stats.views = static_cast<int>(_frame.views.size());
     _stats.drawItems = 0;
-    _stats.drawn.clear();
     _stats.stamp = ++gRenderStamp;
+    // Mostly the same renderers in the same order as last frame: a handle that already
+    // names its renderer is kept rather than dropped and taken again.
+    std::vector<Ref<Renderer>>& drawn = _stats.drawn;
+    size_t count = 0;
     for (const CameraView& view : _frame.views) {
         _stats.drawItems += static_cast<int>(view.opaque.size() + view.transparent.size());
         for (const auto* list : {&view.opaque, &view.transparent}) {
             for (const DrawItem& item : *list) {
                 if (item.renderer->_drawnStamp == _stats.stamp) continue;
                 item.renderer->_drawnStamp = _stats.stamp;
-                _stats.drawn.emplace_back(item.renderer);
+                if (count == drawn.size())
+                    drawn.emplace_back(item.renderer);
+                else if (drawn[count].get() != item.renderer)
+                    drawn[count].Reset(item.renderer);
+                ++count;
             }
         }
     }
+    drawn.resize(count);
     _backend->Render(_frame, *this);
     ProcessScreenshot();
     _backend->Present();
