@@ -12,6 +12,7 @@ void Transform::MarkDirty(bool tellOwnWatches) {
     // Every descendant's world pose changes with this one; bump them all so that
     // anyone comparing versions or watching (the physics layer) sees it.
     _dirty = true;
+    _matrixDirty = true;
     ++_version;
     if (tellOwnWatches) {
         for (TransformWatch* watch = _watches; watch; watch = watch->_nextWatch)
@@ -67,18 +68,28 @@ void Transform::SetPositionAndRotationUnwatched(const Vector3& position, const Q
 
 void Transform::RefreshWorld() const {
     if (!_dirty) return;
-    Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
     if (_parent) {
+        _parent->RefreshMatrix();
         _parent->RefreshWorld();
-        _localToWorld = _parent->_localToWorld * local;
         _worldPosition = _parent->_localToWorld.MultiplyPoint3x4(_localPosition);
         _worldRotation = (_parent->_worldRotation * _localRotation).Normalized();
     } else {
-        _localToWorld = local;
         _worldPosition = _localPosition;
         _worldRotation = _localRotation;
     }
     _dirty = false;
+}
+
+void Transform::RefreshMatrix() const {
+    if (!_matrixDirty) return;
+    Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
+    if (_parent) {
+        _parent->RefreshMatrix();
+        _localToWorld = _parent->_localToWorld * local;
+    } else {
+        _localToWorld = local;
+    }
+    _matrixDirty = false;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -132,7 +143,7 @@ Matrix4x4 Transform::worldToLocalMatrix() const {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& point) const {
-    RefreshWorld();
+    RefreshMatrix();
     return _localToWorld.MultiplyPoint3x4(point);
 }
 
@@ -141,7 +152,7 @@ Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
 }
 
 Vector3 Transform::TransformVector(const Vector3& vector) const {
-    RefreshWorld();
+    RefreshMatrix();
     return _localToWorld.MultiplyVector(vector);
 }
 

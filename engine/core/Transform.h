@@ -75,7 +75,7 @@ public:
     void SetUp(const Vector3& direction) { SetRotation(Quaternion::FromToRotation(Vector3::up, direction)); }
 
     Matrix4x4 localToWorldMatrix() const {
-        if (_dirty) RefreshWorld();
+        if (_matrixDirty) RefreshMatrix();
         return _localToWorld;
     }
     Matrix4x4 worldToLocalMatrix() const;
@@ -140,7 +140,11 @@ private:
     friend class World;
     friend class GameObject;
     void MarkDirty(bool tellOwnWatches = true);
+    // The world pose and the world matrix are worked out when first asked for after a
+    // change, each on its own: a bone whose pose alone is read (the physics layer's) makes
+    // no matrix, though its parents make theirs.
     void RefreshWorld() const;
+    void RefreshMatrix() const;
     void RemoveFromParentList();
 
     Vector3 _localPosition = Vector3::zero;
@@ -150,7 +154,8 @@ private:
     std::vector<Transform*> _children;
     static inline uint64_t s_hierarchyEpoch = 1;
 
-    mutable bool _dirty = true;
+    mutable bool _dirty = true;       // _worldPosition and _worldRotation are stale
+    mutable bool _matrixDirty = true; // _localToWorld is stale
     mutable Vector3 _worldPosition;
     mutable Quaternion _worldRotation;
     mutable Matrix4x4 _localToWorld;
