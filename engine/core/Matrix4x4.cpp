@@ -68,17 +68,6 @@ Vector3 Matrix4x4::MultiplyPoint(const Vector3& point) const {
     return Vector3(r.x * inv, r.y * inv, r.z * inv);
 }
 
-Vector3 Matrix4x4::MultiplyPoint3x4(const Vector3& point) const {
-    glm::vec3 r =
-        glm::vec3(m[0]) * point.x + glm::vec3(m[1]) * point.y + glm::vec3(m[2]) * point.z + glm::vec3(m[3]);
-    return Vector3::FromGlm(r);
-}
-
-Vector3 Matrix4x4::MultiplyVector(const Vector3& vector) const {
-    glm::vec3 r = glm::vec3(m[0]) * vector.x + glm::vec3(m[1]) * vector.y + glm::vec3(m[2]) * vector.z;
-    return Vector3::FromGlm(r);
-}
-
 Matrix4x4 Matrix4x4::inverse() const {
     return Matrix4x4(glm::inverse(m));
 }

@@ -40,9 +40,16 @@ struct Matrix4x4 {
     // Full 4x4 transform with the perspective divide.
     Vector3 MultiplyPoint(const Vector3& point) const;
     // Affine transform: ignores the projective row.
-    Vector3 MultiplyPoint3x4(const Vector3& point) const;
+    Vector3 MultiplyPoint3x4(const Vector3& point) const {
+        glm::vec3 r = glm::vec3(m[0]) * point.x + glm::vec3(m[1]) * point.y + glm::vec3(m[2]) * point.z +
+                      glm::vec3(m[3]);
+        return Vector3::FromGlm(r);
+    }
     // Rotation and scale only.
-    Vector3 MultiplyVector(const Vector3& vector) const;
+    Vector3 MultiplyVector(const Vector3& vector) const {
+        glm::vec3 r = glm::vec3(m[0]) * vector.x + glm::vec3(m[1]) * vector.y + glm::vec3(m[2]) * vector.z;
+        return Vector3::FromGlm(r);
+    }
 
     Matrix4x4 inverse() const;
     Matrix4x4 transpose() const;

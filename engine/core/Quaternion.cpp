@@ -200,12 +200,4 @@ Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& t
     return SlerpUnclamped(from, to, maxDegreesDelta / angle);
 }
 
-Quaternion Quaternion::Normalized() const {
-    double n = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y +
-                         static_cast<double>(z) * z + static_cast<double>(w) * w);
-    if (n < 1e-12 || !std::isfinite(n)) return identity;
-    return Quaternion(static_cast<float>(x / n), static_cast<float>(y / n), static_cast<float>(z / n),
-                      static_cast<float>(w / n));
-}
-
 } // namespace engine

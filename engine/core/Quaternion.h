@@ -4,6 +4,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+
 namespace engine {
 
 // A rotation. Angles at this API are degrees. With our axes (+X right, +Y up, +Z forward) the standard
@@ -50,7 +52,13 @@ struct Quaternion {
     static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta);
 
     // Unit length; a (nearly) zero quaternion gives identity.
-    Quaternion Normalized() const;
+    Quaternion Normalized() const {
+        double n = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y +
+                             static_cast<double>(z) * z + static_cast<double>(w) * w);
+        if (n < 1e-12 || !std::isfinite(n)) return identity;
+        return Quaternion(static_cast<float>(x / n), static_cast<float>(y / n), static_cast<float>(z / n),
+                          static_cast<float>(w / n));
+    }
     void Normalize() { *this = Normalized(); }
 
     glm::quat ToGlm() const { return glm::quat(w, x, y, z); }

@@ -12,6 +12,7 @@ void Transform::MarkDirty(bool tellOwnWatches) {
     // Every descendant's world pose changes with this one; bump them all so that
     // anyone comparing versions or watching (the physics layer) sees it.
     _dirty = true;
+    _matrixDirty = true;
     ++_version;
     if (tellOwnWatches) {
         for (TransformWatch* watch = _watches; watch; watch = watch->_nextWatch)
@@ -67,28 +68,28 @@ void Transform::SetPositionAndRotationUnwatched(const Vector3& position, const Q
 
 void Transform::RefreshWorld() const {
     if (!_dirty) return;
-    Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
     if (_parent) {
+        _parent->RefreshMatrix();
         _parent->RefreshWorld();
-        _localToWorld = _parent->_localToWorld * local;
         _worldPosition = _parent->_localToWorld.MultiplyPoint3x4(_localPosition);
         _worldRotation = (_parent->_worldRotation * _localRotation).Normalized();
     } else {
-        _localToWorld = local;
         _worldPosition = _localPosition;
         _worldRotation = _localRotation;
     }
     _dirty = false;
 }
 
-Vector3 Transform::position() const {
-    RefreshWorld();
-    return _worldPosition;
-}
-
-Quaternion Transform::rotation() const {
-    RefreshWorld();
-    return _worldRotation;
+void Transform::RefreshMatrix() const {
+    if (!_matrixDirty) return;
+    Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
+    if (_parent) {
+        _parent->RefreshMatrix();
+        _localToWorld = _parent->_localToWorld * local;
+    } else {
+        _localToWorld = local;
+    }
+    _matrixDirty = false;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -137,17 +138,12 @@ void Transform::SetLocalPositionAndRotation(const Vector3& position, const Quate
     MarkDirty();
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    RefreshWorld();
-    return _localToWorld;
-}
-
 Matrix4x4 Transform::worldToLocalMatrix() const {
     return localToWorldMatrix().inverse();
 }
 
 Vector3 Transform::TransformPoint(const Vector3& point) const {
-    RefreshWorld();
+    RefreshMatrix();
     return _localToWorld.MultiplyPoint3x4(point);
 }
 
@@ -156,7 +152,7 @@ Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
 }
 
 Vector3 Transform::TransformVector(const Vector3& vector) const {
-    RefreshWorld();
+    RefreshMatrix();
     return _localToWorld.MultiplyVector(vector);
 }
 

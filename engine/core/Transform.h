@@ -43,9 +43,15 @@ class Transform final : public Component {
 public:
     Transform() = default;
 
-    Vector3 position() const;
+    Vector3 position() const {
+        if (_dirty) RefreshWorld();
+        return _worldPosition;
+    }
     void SetPosition(const Vector3& value);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        if (_dirty) RefreshWorld();
+        return _worldRotation;
+    }
     void SetRotation(const Quaternion& value);
     void SetPositionAndRotation(const Vector3& position, const Quaternion& rotation);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -68,7 +74,10 @@ public:
     void SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction)); }
     void SetUp(const Vector3& direction) { SetRotation(Quaternion::FromToRotation(Vector3::up, direction)); }
 
-    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 localToWorldMatrix() const {
+        if (_matrixDirty) RefreshMatrix();
+        return _localToWorld;
+    }
     Matrix4x4 worldToLocalMatrix() const;
 
     Vector3 TransformPoint(const Vector3& point) const;
@@ -131,7 +140,11 @@ private:
     friend class World;
     friend class GameObject;
     void MarkDirty(bool tellOwnWatches = true);
+    // The world pose and the world matrix are worked out when first asked for after a
+    // change, each on its own: a bone whose pose alone is read (the physics layer's) makes
+    // no matrix, though its parents make theirs.
     void RefreshWorld() const;
+    void RefreshMatrix() const;
     void RemoveFromParentList();
 
     Vector3 _localPosition = Vector3::zero;
@@ -141,7 +154,8 @@ private:
     std::vector<Transform*> _children;
     static inline uint64_t s_hierarchyEpoch = 1;
 
-    mutable bool _dirty = true;
+    mutable bool _dirty = true;       // _worldPosition and _worldRotation are stale
+    mutable bool _matrixDirty = true; // _localToWorld is stale
     mutable Vector3 _worldPosition;
     mutable Quaternion _worldRotation;
     mutable Matrix4x4 _localToWorld;

@@ -26,6 +26,10 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -41,9 +45,13 @@ void RemoveOne(std::vector<T*>& list, T* item) {
 }
 
 // Planes of the view volume, pointing inward: a box is outside when it lies wholly
-// behind one of them.
+// behind one of them. Kept a component to a row, with two planes that pass everything
+// after the six, so that a box is tested against all of them at once.
 struct Frustum {
-    std::array<Vector4, 6> planes;
+    static constexpr int kLanes = 8;
+    alignas(32) float nx[kLanes], ny[kLanes], nz[kLanes], nw[kLanes];
+    // The normals' components with their signs dropped: the box's reach toward each plane.
+    alignas(32) float ax[kLanes], ay[kLanes], az[kLanes];
 
     explicit Frustum(const Matrix4x4& viewProjection) {
         Vector4 r0 = viewProjection.GetRow(0), r1 = viewProjection.GetRow(1), r2 = viewProjection.GetRow(2),
@@ -51,22 +59,53 @@ struct Frustum {
         auto add = [](const Vector4& a, const Vector4& b, float k) {
             return Vector4(a.x + b.x * k, a.y + b.y * k, a.z + b.z * k, a.w + b.w * k);
         };
-        planes = {add(r3, r0, 1),  add(r3, r0, -1), add(r3, r1, 1),
-                  add(r3, r1, -1), add(r3, r2, 1),  add(r3, r2, -1)};
+        const std::array<Vector4, 6> planes = {add(r3, r0, 1),  add(r3, r0, -1), add(r3, r1, 1),
+                                               add(r3, r1, -1), add(r3, r2, 1),  add(r3, r2, -1)};
+        for (int i = 0; i < kLanes; ++i) {
+            const Vector4 p = i < 6 ? planes[static_cast<size_t>(i)] : Vector4(0, 0, 0, 1);
+            nx[i] = p.x;
+            ny[i] = p.y;
+            nz[i] = p.z;
+            nw[i] = p.w;
+            ax[i] = std::fabs(p.x);
+            ay[i] = std::fabs(p.y);
+            az[i] = std::fabs(p.z);
+        }
     }
     bool Intersects(const Bounds& box) const {
-        for (const Vector4& p : planes) {
-            float reach = box.extents.x * std::fabs(p.x) + box.extents.y * std::fabs(p.y) +
-                          box.extents.z * std::fabs(p.z);
-            float distance = p.x * box.center.x + p.y * box.center.y + p.z * box.center.z + p.w;
+#if defined(__SSE2__)
+        // The same sums as below, four planes a time.
+        const __m128 ex = _mm_set1_ps(box.extents.x), ey = _mm_set1_ps(box.extents.y),
+                     ez = _mm_set1_ps(box.extents.z);
+        const __m128 cx = _mm_set1_ps(box.center.x), cy = _mm_set1_ps(box.center.y),
+                     cz = _mm_set1_ps(box.center.z);
+        int outside = 0;
+        for (int i = 0; i < kLanes; i += 4) {
+            __m128 reach = _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(ex, _mm_load_ps(ax + i)), _mm_mul_ps(ey, _mm_load_ps(ay + i))),
+                _mm_mul_ps(ez, _mm_load_ps(az + i)));
+            __m128 distance = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(nx + i), cx),
+                                                               _mm_mul_ps(_mm_load_ps(ny + i), cy)),
+                                                    _mm_mul_ps(_mm_load_ps(nz + i), cz)),
+                                         _mm_load_ps(nw + i));
+            outside |= _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(distance, reach), _mm_setzero_ps()));
+        }
+        return outside == 0;
+#else
+        const float ex = box.extents.x, ey = box.extents.y, ez = box.extents.z;
+        const float cx = box.center.x, cy = box.center.y, cz = box.center.z;
+        for (int i = 0; i < kLanes; ++i) {
+            float reach = ex * ax[i] + ey * ay[i] + ez * az[i];
+            float distance = nx[i] * cx + ny[i] * cy + nz[i] * cz + nw[i];
             if (distance + reach < 0) return false;
         }
         return true;
+#endif
     }
 };
 
-bool HasSomethingToDraw(Renderer& renderer) {
-    switch (renderer.kind()) {
+bool HasSomethingToDraw(Renderer& renderer, RendererKind kind) {
+    switch (kind) {
     case RendererKind::Line:
         return static_cast<LineRenderer&>(renderer).positionCount() >= 2;
     case RendererKind::Particles:
@@ -198,13 +237,15 @@ void RenderSystem::BuildFrame(FrameData& frame) {
 }
 
 // Every view and the shadow look at the same boxes, and ask the same of each renderer
-// (alive, on which layer): each is worked out once a frame.
+// (alive, on which layer, with anything to draw): each is worked out once a frame. One
+// with nothing to draw (a line of one point, particles all gone, a decal off its target)
+// is left out like a destroyed one, and its box is not measured.
 void RenderSystem::MeasureRenderers() {
     _frameBounds.resize(_renderers.size());
     _frameLayerBits.resize(_renderers.size());
     for (size_t i = 0; i < _renderers.size(); ++i) {
         Renderer* renderer = _renderers[i];
-        if (renderer->IsDestroyed()) {
+        if (renderer->IsDestroyed() || !HasSomethingToDraw(*renderer, renderer->_kind)) {
             _frameLayerBits[i] = 0;
             continue;
         }
@@ -292,27 +333,24 @@ void RenderSystem::BuildViews(FrameData& frame) {
         if (view.pixelRect.width < 1 || view.pixelRect.height < 1) continue;
         Frustum frustum(view.projection * view.view);
         const auto mask = static_cast<uint32_t>(camera->cullingMask());
+        Material* fallback = Material::Default().get();
+        uint32_t sequence = 0;
         for (size_t i = 0; i < _renderers.size(); ++i) {
-            // Destroyed renderers have no layer bits.
+            // Destroyed renderers and those with nothing to draw have no layer bits.
             if (!(mask & _frameLayerBits[i])) continue;
-            Renderer* renderer = _renderers[i];
-            if (!HasSomethingToDraw(*renderer)) continue;
             const Bounds& box = _frameBounds[i];
             if (!frustum.Intersects(box)) continue;
-            float distance = Vector3::Distance(view.position, box.center);
-            size_t slots = std::max<size_t>(1, renderer->sharedMaterials().size());
+            Renderer* renderer = _renderers[i];
+            const float distance = Vector3::Distance(view.position, box.center);
+            const std::vector<MaterialPtr>& materials = renderer->sharedMaterials();
+            const bool decal = renderer->_kind == RendererKind::Decal;
+            const size_t slots = std::max<size_t>(1, materials.size());
             for (size_t slot = 0; slot < slots; ++slot) {
                 Material* material =
-                    slot < renderer->sharedMaterials().size() && renderer->sharedMaterials()[slot]
-                        ? renderer->sharedMaterials()[slot].get()
-                        : Material::Default().get();
-                DrawItem item{renderer,
-                              static_cast<int>(slot),
-                              material,
-                              distance,
-                              material->renderQueue(),
-                              static_cast<uint32_t>(view.opaque.size() + view.transparent.size())};
-                bool transparent = material->isTransparent() || renderer->kind() == RendererKind::Decal;
+                    slot < materials.size() && materials[slot] ? materials[slot].get() : fallback;
+                DrawItem item{renderer, static_cast<int>(slot),  material,
+                              distance, material->renderQueue(), sequence++};
+                bool transparent = material->isTransparent() || decal;
                 (transparent ? view.transparent : view.opaque).push_back(item);
             }
         }
@@ -499,18 +537,26 @@ void RenderSystem::OnRender() {
     _stats.frames++;
     _stats.views = static_cast<int>(_frame.views.size());
     _stats.drawItems = 0;
-    _stats.drawn.clear();
     _stats.stamp = ++gRenderStamp;
+    // Mostly the same renderers in the same order as last frame: a handle that already
+    // names its renderer is kept rather than dropped and taken again.
+    std::vector<Ref<Renderer>>& drawn = _stats.drawn;
+    size_t count = 0;
     for (const CameraView& view : _frame.views) {
         _stats.drawItems += static_cast<int>(view.opaque.size() + view.transparent.size());
         for (const auto* list : {&view.opaque, &view.transparent}) {
             for (const DrawItem& item : *list) {
                 if (item.renderer->_drawnStamp == _stats.stamp) continue;
                 item.renderer->_drawnStamp = _stats.stamp;
-                _stats.drawn.emplace_back(item.renderer);
+                if (count == drawn.size())
+                    drawn.emplace_back(item.renderer);
+                else if (drawn[count].get() != item.renderer)
+                    drawn[count].Reset(item.renderer);
+                ++count;
             }
         }
     }
+    drawn.resize(count);
     _backend->Render(_frame, *this);
     ProcessScreenshot();
     _backend->Present();
@@ -534,6 +580,7 @@ void RenderSystem::ProcessScreenshot() {
 void RenderSystem::Register(Renderer& renderer) {
     if (renderer._registered) return;
     renderer._registered = true;
+    renderer._kind = renderer.kind();
     _renderers.push_back(&renderer);
     if (renderer.kind() == RendererKind::Particles)
         _particles.push_back(static_cast<ParticleSystem*>(&renderer));

@@ -80,6 +80,7 @@ private:
     float _fade = 1.0f;
     int _sortingOrder = 0;
     bool _registered = false;
+    RendererKind _kind = RendererKind::Mesh; // kind(), kept when it is registered
     // The render stamp of the last frame a camera drew it in (0: never).
     uint64_t _drawnStamp = 0;
     // Whether it was a shadow caster the last shadow frame, and how it looked then, so
