@@ -94,7 +94,7 @@ private:
 // can overflow. A target lists its first bodies itself; the bodies of a target with more
 // than it can list are found again through the owner index of each handled body.
 struct Buffers {
-    std::array<Collider*, ExplosionService::MaxColliders> colliders{};
+    std::array<OverlapHit, ExplosionService::MaxColliders> hits{};
     std::array<Rigidbody*, ExplosionService::MaxColliders> bodies{};
     std::array<int, ExplosionService::MaxColliders> bodyTarget{};
     int bodiesNum = 0;
@@ -270,9 +270,10 @@ float FalloffShare(const Blast& blast, float distance) {
 
 void Collect(Buffers& b, const Blast& blast, int count) {
     for (int i = 0; i < count; ++i) {
-        Collider* collider = b.colliders[static_cast<size_t>(i)];
+        const OverlapHit& hit = b.hits[static_cast<size_t>(i)];
+        Collider* collider = hit.collider;
         if (!IsAlive(collider)) continue;
-        Rigidbody* body = collider->attachedRigidbody();
+        Rigidbody* body = hit.body;
         if (!body) {
             if (Health* health = b.NearestHealth(collider->gameObject())) {
                 float distance = Vector3::Distance(blast.center, collider->transform().position());
@@ -284,8 +285,7 @@ void Collect(Buffers& b, const Blast& blast, int count) {
         if (b.Seen(body)) continue;
         const int bodyIndex = b.AddBody(body);
 
-        const Vector3 position = body->position();
-        const Vector3 offset = position - blast.center;
+        const Vector3 offset = hit.bodyPosition - blast.center;
         const float distance = offset.Magnitude();
         Vector3 push;
         if (blast.kind == BlastKind::VectorImpulse) {
@@ -365,7 +365,7 @@ void Run(const Blast& blast) {
     Buffers& b = scope.buffers();
     b.Reset();
     const int count = Physics::OverlapSphereNonAlloc(blast.center, blast.radius,
-                                                     std::span<Collider*>(b.colliders), blast.layerMask);
+                                                     std::span<OverlapHit>(b.hits), blast.layerMask);
     Collect(b, blast, count);
     Outcome(b, blast);
 }
