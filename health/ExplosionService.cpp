@@ -24,6 +24,14 @@ namespace {
 using Bots::Bot;
 using Bots::BotBehaviour;
 
+// Asks for the cache lines of `object` ahead of their use (a hint: nothing is read).
+template <class T>
+void PrefetchObject(const T* object) {
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 enum class BlastKind {
     Breaking,      // radial impulse, break-up roll after the damage
     ForceMode,     // radial push in a given mode, bones count for their body, bots ragdoll
@@ -207,12 +215,20 @@ struct Buffers {
     void PushTargetBodies(int target, const Vector3& push, ForceMode mode) {
         const int count = impulseCounter[target];
         if (count <= ExplosionService::BodiesPerTarget) {
-            for (int k = 0; k < count; ++k)
-                Push(impulseBodies[target][k], push, mode);
+            Rigidbody::AddForceToEach(std::span<Rigidbody* const>(impulseBodies[target].data(), count), push,
+                                      mode);
             return;
         }
         for (int j = 0; j < bodiesNum; ++j)
             if (bodyTarget[j] == target) Push(bodies[j], push, mode);
+    }
+
+    // Asks for the next target's bodies while this one is dealt with: a hint only, which
+    // reads nothing (a body destroyed meanwhile is looked at again before it is pushed).
+    void PrefetchTargetBodies(int target) const {
+        const int count = std::min(impulseCounter[target], ExplosionService::BodiesPerTarget);
+        for (int k = 0; k < count; ++k)
+            PrefetchObject(impulseBodies[target][k]);
     }
 
     static void Push(Rigidbody* body, const Vector3& push, ForceMode mode) {
@@ -268,8 +284,36 @@ float FalloffShare(const Blast& blast, float distance) {
     return std::max(0.0f, blast.share / blast.radius * (blast.radius - 0.5f * distance));
 }
 
+// The objects the collection walks for hits [from, to): each hit's body, its object (where
+// its components are looked up) and the transforms up to its parent, asked for a stage
+// at a time across the hits, so that their memory is fetched side by side instead of one
+// link after another. Hints only; the collection itself checks what it needs.
+void PrefetchCollection(const Buffers& b, int from, int to) {
+    auto objectOf = [&](int i) -> const GameObject& {
+        const OverlapHit& hit = b.hits[static_cast<size_t>(i)];
+        return hit.body ? hit.body->gameObject() : hit.collider->gameObject();
+    };
+    for (int i = from; i < to; ++i)
+        if (Rigidbody* body = b.hits[static_cast<size_t>(i)].body) __builtin_prefetch(body);
+    for (int i = from; i < to; ++i) {
+        const char* lookup = reinterpret_cast<const char*>(&objectOf(i).components());
+        __builtin_prefetch(lookup);
+        __builtin_prefetch(lookup + 64);
+    }
+    for (int i = from; i < to; ++i)
+        PrefetchObject(&objectOf(i).transform());
+    const Transform* lastParent = nullptr;
+    for (int i = from; i < to; ++i) {
+        const Transform* parent = objectOf(i).transform().parent();
+        if (parent && parent != lastParent) __builtin_prefetch(parent);
+        lastParent = parent;
+    }
+}
+
 void Collect(Buffers& b, const Blast& blast, int count) {
+    constexpr int kAhead = 16;
     for (int i = 0; i < count; ++i) {
+        if (i % kAhead == 0) PrefetchCollection(b, i, std::min(count, i + kAhead));
         const OverlapHit& hit = b.hits[static_cast<size_t>(i)];
         Collider* collider = hit.collider;
         if (!IsAlive(collider)) continue;
@@ -319,6 +363,7 @@ void Outcome(Buffers& b, const Blast& blast) {
     // Listeners may set off further blasts or remove objects; each target is looked at
     // again before it is touched.
     for (int i = 0; i < b.healthsNum; ++i) {
+        if (i + 1 < b.healthsNum) b.PrefetchTargetBodies(i + 1);
         Vector3 push = b.impulse[static_cast<size_t>(i)];
         const int bodies = b.impulseCounter[static_cast<size_t>(i)];
         if (push.SqrMagnitude() >= 1e-10f && bodies > 0) push = push / static_cast<float>(bodies);
