@@ -293,8 +293,11 @@ void PrefetchCollection(const Buffers& b, int from, int to) {
         const OverlapHit& hit = b.hits[static_cast<size_t>(i)];
         return hit.body ? hit.body->gameObject() : hit.collider->gameObject();
     };
-    for (int i = from; i < to; ++i)
-        if (Rigidbody* body = b.hits[static_cast<size_t>(i)].body) __builtin_prefetch(body);
+    for (int i = from; i < to; ++i) {
+        const OverlapHit& hit = b.hits[static_cast<size_t>(i)];
+        __builtin_prefetch(hit.collider);
+        if (hit.body) __builtin_prefetch(hit.body);
+    }
     for (int i = from; i < to; ++i) {
         const char* lookup = reinterpret_cast<const char*>(&objectOf(i).components());
         __builtin_prefetch(lookup);
@@ -311,9 +314,12 @@ void PrefetchCollection(const Buffers& b, int from, int to) {
 }
 
 void Collect(Buffers& b, const Blast& blast, int count) {
+    // One group of hits is fetched while the group before it is worked on.
     constexpr int kAhead = 16;
+    PrefetchCollection(b, 0, std::min(count, kAhead));
     for (int i = 0; i < count; ++i) {
-        if (i % kAhead == 0) PrefetchCollection(b, i, std::min(count, i + kAhead));
+        if (i % kAhead == 0 && i + kAhead < count)
+            PrefetchCollection(b, i + kAhead, std::min(count, i + 2 * kAhead));
         const OverlapHit& hit = b.hits[static_cast<size_t>(i)];
         Collider* collider = hit.collider;
         if (!IsAlive(collider)) continue;
