@@ -13,6 +13,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -445,6 +446,9 @@ void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uin
     // different allocations, and walking those chains one by one waits on memory at
     // every link.
     constexpr int kBatch = 32;
+    // A collider's shape fields end its object; the largest of the primitive shapes.
+    constexpr size_t kColliderBytes =
+        std::max({sizeof(BoxCollider), sizeof(SphereCollider), sizeof(CapsuleCollider)});
     struct Batch {
         const btCollisionObject* objects[kBatch];
         const PhysicsObject* entries[kBatch];
@@ -465,7 +469,7 @@ void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uin
             const PhysicsObject* entry = batch.entries[i];
             if (!entry) continue;
             for (Collider* collider : entry->colliders)
-                if (collider) detail::PrefetchBytes(collider, sizeof(SphereCollider));
+                if (collider) detail::PrefetchBytes(collider, kColliderBytes);
         }
         for (int i = 0; i < count && !stopped; ++i) {
             const PhysicsObject* entry = batch.entries[i];
