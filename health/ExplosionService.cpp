@@ -24,6 +24,14 @@ namespace {
 using Bots::Bot;
 using Bots::BotBehaviour;
 
+// Asks for the cache lines of `object` ahead of their use (a hint: nothing is read).
+template <class T>
+void PrefetchObject(const T* object) {
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 enum class BlastKind {
     Breaking,      // radial impulse, break-up roll after the damage
     ForceMode,     // radial push in a given mode, bones count for their body, bots ragdoll
@@ -94,7 +102,7 @@ private:
 // can overflow. A target lists its first bodies itself; the bodies of a target with more
 // than it can list are found again through the owner index of each handled body.
 struct Buffers {
-    std::array<Collider*, ExplosionService::MaxColliders> colliders{};
+    std::array<OverlapHit, ExplosionService::MaxColliders> hits{};
     std::array<Rigidbody*, ExplosionService::MaxColliders> bodies{};
     std::array<int, ExplosionService::MaxColliders> bodyTarget{};
     int bodiesNum = 0;
@@ -207,12 +215,20 @@ struct Buffers {
     void PushTargetBodies(int target, const Vector3& push, ForceMode mode) {
         const int count = impulseCounter[target];
         if (count <= ExplosionService::BodiesPerTarget) {
-            for (int k = 0; k < count; ++k)
-                Push(impulseBodies[target][k], push, mode);
+            Rigidbody::AddForceToEach(std::span<Rigidbody* const>(impulseBodies[target].data(), count), push,
+                                      mode);
             return;
         }
         for (int j = 0; j < bodiesNum; ++j)
             if (bodyTarget[j] == target) Push(bodies[j], push, mode);
+    }
+
+    // Asks for the next target's bodies while this one is dealt with: a hint only, which
+    // reads nothing (a body destroyed meanwhile is looked at again before it is pushed).
+    void PrefetchTargetBodies(int target) const {
+        const int count = std::min(impulseCounter[target], ExplosionService::BodiesPerTarget);
+        for (int k = 0; k < count; ++k)
+            PrefetchObject(impulseBodies[target][k]);
     }
 
     static void Push(Rigidbody* body, const Vector3& push, ForceMode mode) {
@@ -268,11 +284,46 @@ float FalloffShare(const Blast& blast, float distance) {
     return std::max(0.0f, blast.share / blast.radius * (blast.radius - 0.5f * distance));
 }
 
+// The objects the collection walks for hits [from, to): each hit's body, its object (where
+// its components are looked up) and the transforms up to its parent, asked for a stage
+// at a time across the hits, so that their memory is fetched side by side instead of one
+// link after another. Hints only; the collection itself checks what it needs.
+void PrefetchCollection(const Buffers& b, int from, int to) {
+    auto objectOf = [&](int i) -> const GameObject& {
+        const OverlapHit& hit = b.hits[static_cast<size_t>(i)];
+        return hit.body ? hit.body->gameObject() : hit.collider->gameObject();
+    };
+    for (int i = from; i < to; ++i) {
+        const OverlapHit& hit = b.hits[static_cast<size_t>(i)];
+        __builtin_prefetch(hit.collider);
+        if (hit.body) __builtin_prefetch(hit.body);
+    }
+    for (int i = from; i < to; ++i) {
+        const char* lookup = reinterpret_cast<const char*>(&objectOf(i).components());
+        __builtin_prefetch(lookup);
+        __builtin_prefetch(lookup + 64);
+    }
+    for (int i = from; i < to; ++i)
+        PrefetchObject(&objectOf(i).transform());
+    const Transform* lastParent = nullptr;
+    for (int i = from; i < to; ++i) {
+        const Transform* parent = objectOf(i).transform().parent();
+        if (parent && parent != lastParent) __builtin_prefetch(parent);
+        lastParent = parent;
+    }
+}
+
 void Collect(Buffers& b, const Blast& blast, int count) {
+    // One group of hits is fetched while the group before it is worked on.
+    constexpr int kAhead = 16;
+    PrefetchCollection(b, 0, std::min(count, kAhead));
     for (int i = 0; i < count; ++i) {
-        Collider* collider = b.colliders[static_cast<size_t>(i)];
+        if (i % kAhead == 0 && i + kAhead < count)
+            PrefetchCollection(b, i + kAhead, std::min(count, i + 2 * kAhead));
+        const OverlapHit& hit = b.hits[static_cast<size_t>(i)];
+        Collider* collider = hit.collider;
         if (!IsAlive(collider)) continue;
-        Rigidbody* body = collider->attachedRigidbody();
+        Rigidbody* body = hit.body;
         if (!body) {
             if (Health* health = b.NearestHealth(collider->gameObject())) {
                 float distance = Vector3::Distance(blast.center, collider->transform().position());
@@ -284,8 +335,7 @@ void Collect(Buffers& b, const Blast& blast, int count) {
         if (b.Seen(body)) continue;
         const int bodyIndex = b.AddBody(body);
 
-        const Vector3 position = body->position();
-        const Vector3 offset = position - blast.center;
+        const Vector3 offset = hit.bodyPosition - blast.center;
         const float distance = offset.Magnitude();
         Vector3 push;
         if (blast.kind == BlastKind::VectorImpulse) {
@@ -319,6 +369,7 @@ void Outcome(Buffers& b, const Blast& blast) {
     // Listeners may set off further blasts or remove objects; each target is looked at
     // again before it is touched.
     for (int i = 0; i < b.healthsNum; ++i) {
+        if (i + 1 < b.healthsNum) b.PrefetchTargetBodies(i + 1);
         Vector3 push = b.impulse[static_cast<size_t>(i)];
         const int bodies = b.impulseCounter[static_cast<size_t>(i)];
         if (push.SqrMagnitude() >= 1e-10f && bodies > 0) push = push / static_cast<float>(bodies);
@@ -365,7 +416,7 @@ void Run(const Blast& blast) {
     Buffers& b = scope.buffers();
     b.Reset();
     const int count = Physics::OverlapSphereNonAlloc(blast.center, blast.radius,
-                                                     std::span<Collider*>(b.colliders), blast.layerMask);
+                                                     std::span<OverlapHit>(b.hits), blast.layerMask);
     Collect(b, blast, count);
     Outcome(b, blast);
 }

@@ -14,6 +14,7 @@ Object::Object() : _id(nextObjectId++), _handle(std::make_shared<ObjectHandle>()
 }
 
 Object::~Object() {
+    _destroyed = true;
     _handle->object = nullptr;
 }
 

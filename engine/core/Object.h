@@ -30,7 +30,9 @@ public:
     virtual const std::string& name() const = 0;
 
     // True from the call of Destroy on (also when the world tears the object down).
-    bool IsDestroyed() const { return _handle->object == nullptr; }
+    // Read from the object itself, not through the shared handle: hot loops check
+    // hundreds of objects a call, and the handle lives in an allocation of its own.
+    bool IsDestroyed() const { return _destroyed; }
     const std::shared_ptr<ObjectHandle>& handle() const { return _handle; }
 
     // Deferred destruction: the target stops getting calls at once and is torn down
@@ -39,12 +41,16 @@ public:
     static void Destroy(Object& target) { Destroy(&target); }
 
 protected:
-    void MarkDestroyed() { _handle->object = nullptr; }
+    void MarkDestroyed() {
+        _destroyed = true;
+        _handle->object = nullptr;
+    }
     friend class World;
 
 private:
     uint64_t _id;
     std::shared_ptr<ObjectHandle> _handle;
+    bool _destroyed = false;
 };
 
 // A weak handle to an object, a component or an interface a component implements.

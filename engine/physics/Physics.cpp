@@ -333,7 +333,7 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float rad
     PhysicsScene* scene = QueryScene();
     if (!scene) return result;
     scene->OverlapSphereQuery(ToBt(position), radius, static_cast<uint32_t>(layerMask),
-                              HitsTriggers(triggers), [&](Collider& collider) {
+                              HitsTriggers(triggers), [&](Collider& collider, const PhysicsObject&) {
                                   result.push_back(&collider);
                                   return true;
                               });
@@ -347,8 +347,24 @@ int Physics::OverlapSphereNonAlloc(const Vector3& position, float radius, std::s
     if (!scene) return 0;
     size_t count = 0;
     scene->OverlapSphereQuery(ToBt(position), radius, static_cast<uint32_t>(layerMask),
-                              HitsTriggers(triggers), [&](Collider& collider) {
+                              HitsTriggers(triggers), [&](Collider& collider, const PhysicsObject&) {
                                   results[count++] = &collider;
+                                  return count < results.size();
+                              });
+    return static_cast<int>(count);
+}
+
+int Physics::OverlapSphereNonAlloc(const Vector3& position, float radius, std::span<OverlapHit> results,
+                                   int layerMask, QueryTriggerInteraction triggers) {
+    if (results.empty() || !ValidOrigin(position) || !(radius >= 0.0f)) return 0;
+    PhysicsScene* scene = QueryScene();
+    if (!scene) return 0;
+    size_t count = 0;
+    scene->OverlapSphereQuery(ToBt(position), radius, static_cast<uint32_t>(layerMask),
+                              HitsTriggers(triggers), [&](Collider& collider, const PhysicsObject& entry) {
+                                  OverlapHit& hit = results[count++];
+                                  hit.collider = &collider;
+                                  hit.body = PhysicsScene::HitBody(collider, entry, hit.bodyPosition);
                                   return count < results.size();
                               });
     return static_cast<int>(count);
@@ -361,7 +377,7 @@ bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask,
     if (!scene) return false;
     bool found = false;
     scene->OverlapSphereQuery(ToBt(position), radius, static_cast<uint32_t>(layerMask),
-                              HitsTriggers(triggers), [&](Collider&) {
+                              HitsTriggers(triggers), [&](Collider&, const PhysicsObject&) {
                                   found = true;
                                   return false;
                               });

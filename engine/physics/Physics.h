@@ -35,6 +35,15 @@ struct RaycastHit {
     int triangleIndex = -1;
 };
 
+// One collider an overlap found, with the rigid body it belongs to (what its
+// attachedRigidbody() gives; null for static geometry) and that body's position(), read
+// while the query has the body's data at hand.
+struct OverlapHit {
+    Collider* collider = nullptr;
+    Rigidbody* body = nullptr;
+    Vector3 bodyPosition;
+};
+
 // Physics settings and queries. Every query runs on the main thread against the poses of
 // the last physics step (plus body teleports and structural changes since), never during
 // a step; a ray or sweep never reports a collider that contains its start. Layer masks:
@@ -133,6 +142,11 @@ public:
                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Writes at most results.size() colliders; returns how many were written.
     static int OverlapSphereNonAlloc(const Vector3& position, float radius, std::span<Collider*> results,
+                                     int layerMask = AllLayers,
+                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The same colliders in the same order, each with its body: for callers that go on to
+    // push the bodies they find (area damage), sparing them a walk to each body again.
+    static int OverlapSphereNonAlloc(const Vector3& position, float radius, std::span<OverlapHit> results,
                                      int layerMask = AllLayers,
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vector3& position, float radius, int layerMask = AllLayers,

@@ -13,6 +13,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -171,10 +172,22 @@ public:
                   bool hitTriggers, bool hitBackfaces, HitSink& sink);
     void SphereSweepQuery(const btVector3& origin, float radius, const btVector3& direction,
                           float maxDistance, uint32_t layerMask, bool hitTriggers, HitSink& sink);
-    // Calls `visit` for each collider overlapping the sphere until it returns false.
+    // Calls `visit(collider, entry)` for each collider overlapping the sphere, with the
+    // broadphase entry it was found in, until it returns false.
     template <class Visit>
     void OverlapSphereQuery(const btVector3& center, float radius, uint32_t layerMask, bool hitTriggers,
                             Visit&& visit);
+    // The body a collider found in `entry` belongs to (its attachedRigidbody()) and that
+    // body's position (zero without one). A body's own entry holds both at hand.
+    static Rigidbody* HitBody(const Collider& collider, const PhysicsObject& entry, Vector3& position) {
+        if (collider._host == &entry && entry.kind == PhysicsObject::Kind::Body) {
+            position = FromBt(entry.object->getWorldTransform() * entry.massFrameInv.getOrigin());
+            return entry.body;
+        }
+        Rigidbody* body = collider.attachedRigidbody();
+        position = body ? body->position() : Vector3::zero;
+        return body;
+    }
     void OverlapBoxQuery(const btVector3& center, const btVector3& halfExtents, const btQuaternion& rotation,
                          uint32_t layerMask, bool hitTriggers, std::vector<Collider*>& out, size_t maxCount);
     static bool Accepts(const Collider& collider, uint32_t layerMask, bool hitTriggers);
@@ -381,42 +394,113 @@ void PhysicsScene::RemoveFromRegistry(std::vector<T*>& list, T& item) {
     item._registryIndex = -1;
 }
 
+namespace detail {
+
+// Asks for the cache lines of [object, object + bytes) ahead of their use.
+inline void PrefetchBytes(const void* object, size_t bytes) {
+    const char* p = static_cast<const char*>(object);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(p + offset);
+}
+
+// Whether the sphere reaches the box (touching counts).
+inline bool SphereTouchesBox(const btVector3& center, float radius, const btDbvtVolume& box) {
+    btVector3 clamped = center;
+    clamped.setMax(box.Mins());
+    clamped.setMin(box.Maxs());
+    return (clamped - center).length2() <= radius * radius;
+}
+
+// Visits the leaves of `root` whose volume meets `box`, in the order Bullet's own tree
+// query gives them, until `leaf` returns false (then false). The stack lives on the
+// call's frame; a subtree deeper than it has room for is walked by a nested call.
+template <class Leaf>
+bool WalkTree(const btDbvtNode* root, const btDbvtVolume& box, Leaf& leaf) {
+    if (!root) return true;
+    constexpr int kStack = 64;
+    const btDbvtNode* stack[kStack];
+    int top = 0;
+    stack[top++] = root;
+    while (top > 0) {
+        const btDbvtNode* node = stack[--top];
+        if (!Intersect(node->volume, box)) continue;
+        if (node->isleaf()) {
+            if (!leaf(*node)) return false;
+        } else if (top + 2 > kStack) {
+            if (!WalkTree(node, box, leaf)) return false;
+        } else {
+            stack[top++] = node->childs[0];
+            stack[top++] = node->childs[1];
+        }
+    }
+    return true;
+}
+
+} // namespace detail
+
 template <class Visit>
 void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uint32_t layerMask,
                                       bool hitTriggers, Visit&& visit) {
-    struct Callback : btBroadphaseAabbCallback {
-        const btVector3* center;
-        float radius;
-        uint32_t mask;
-        bool triggers;
-        Visit* visit;
-        const PhysicsScene* scene;
-        bool stopped = false;
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (stopped) return false;
-            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            auto* entry = static_cast<PhysicsObject*>(object->getUserPointer());
-            if (!entry) return true;
-            for (size_t i = 0; i < entry->colliders.size(); ++i) {
-                Collider* collider = entry->colliders[i];
-                if (!collider || !Accepts(*collider, mask, triggers)) continue;
-                if (!SphereOverlapsShape(scene->QueryGeom(*entry, i, *collider), *center, radius)) continue;
-                if (!(*visit)(*collider)) {
+    // Leaves are gathered a batch at a time and their objects, entries and colliders
+    // asked for in passes before any is looked at: each hit is a chain of objects in
+    // different allocations, and walking those chains one by one waits on memory at
+    // every link.
+    constexpr int kBatch = 32;
+    // A collider's shape fields end its object; the largest of the primitive shapes.
+    constexpr size_t kColliderBytes =
+        std::max({sizeof(BoxCollider), sizeof(SphereCollider), sizeof(CapsuleCollider)});
+    struct Batch {
+        const btCollisionObject* objects[kBatch];
+        const PhysicsObject* entries[kBatch];
+        int count = 0;
+    };
+    Batch batch;
+    bool stopped = false;
+    auto flush = [&] {
+        const int count = batch.count;
+        batch.count = 0;
+        for (int i = 0; i < count; ++i) {
+            const btCollisionObject* object = batch.objects[i];
+            const auto* entry = static_cast<const PhysicsObject*>(object->getUserPointer());
+            batch.entries[i] = entry;
+            if (entry) detail::PrefetchBytes(entry, sizeof(PhysicsObject));
+        }
+        for (int i = 0; i < count; ++i) {
+            const PhysicsObject* entry = batch.entries[i];
+            if (!entry) continue;
+            for (Collider* collider : entry->colliders)
+                if (collider) detail::PrefetchBytes(collider, kColliderBytes);
+        }
+        for (int i = 0; i < count && !stopped; ++i) {
+            const PhysicsObject* entry = batch.entries[i];
+            if (!entry) continue;
+            for (size_t k = 0; k < entry->colliders.size(); ++k) {
+                Collider* collider = entry->colliders[k];
+                if (!collider || !Accepts(*collider, layerMask, hitTriggers)) continue;
+                if (!SphereOverlapsShape(QueryGeom(*entry, k, *collider), center, radius)) continue;
+                if (!visit(*collider, *entry)) {
                     stopped = true;
-                    return false;
+                    break;
                 }
             }
-            return true;
         }
-    } callback;
-    callback.center = &center;
-    callback.radius = radius;
-    callback.mask = layerMask;
-    callback.triggers = hitTriggers;
-    callback.visit = &visit;
-    callback.scene = this;
-    btVector3 extent(radius, radius, radius);
-    _broadphase->aabbTest(center - extent, center + extent, callback);
+    };
+    auto leaf = [&](const btDbvtNode& node) {
+        // A leaf's volume holds its shape, so a sphere that misses the volume misses it.
+        if (!detail::SphereTouchesBox(center, radius, node.volume)) return true;
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(node.data);
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        detail::PrefetchBytes(object, sizeof(btCollisionObject));
+        batch.objects[batch.count++] = object;
+        if (batch.count == kBatch) flush();
+        return !stopped;
+    };
+    const btVector3 extent(radius, radius, radius);
+    const btDbvtVolume box = btDbvtVolume::FromMM(center - extent, center + extent);
+    for (const btDbvt& tree : _broadphase->m_sets) {
+        if (!detail::WalkTree(tree.m_root, box, leaf)) return;
+    }
+    flush();
 }
 
 // Narrowphase only for pairs whose bounds overlap (the dispatcher's near callback).

@@ -298,6 +298,19 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     ApplyForce(force, mode);
 }
 
+void Rigidbody::AddForceToEach(std::span<Rigidbody* const> bodies, const Vector3& force, ForceMode mode) {
+    // Each Bullet body lies in an allocation of its own: ask for the velocities of all of
+    // them before the first is written, instead of waiting on each in turn.
+    for (Rigidbody* body : bodies) {
+        if (!IsAlive(body) || !body->_scene) continue;
+        const auto* velocity = reinterpret_cast<const char*>(&body->_rb->getLinearVelocity());
+        __builtin_prefetch(velocity);
+        __builtin_prefetch(velocity + 64);
+    }
+    for (Rigidbody* body : bodies)
+        if (IsAlive(body)) body->ApplyForce(force, mode);
+}
+
 void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
     ApplyForce(rotation() * force, mode);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class btRigidBody;
 
@@ -121,6 +122,10 @@ public:
     // Forces accumulate into the next step; impulses and velocity changes apply at once.
     // All of them do nothing on a kinematic or disabled body.
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
+    // AddForce on each body of `bodies` that is not destroyed, in order: one push for many
+    // bodies, such as a blast's for the parts of one target.
+    static void AddForceToEach(std::span<Rigidbody* const> bodies, const Vector3& force,
+                               ForceMode mode = ForceMode::Force);
     void AddRelativeForce(const Vector3& force, ForceMode mode = ForceMode::Force);
     void AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode = ForceMode::Force);
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);

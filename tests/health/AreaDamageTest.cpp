@@ -308,6 +308,37 @@ TEST_F(AreaDamage, ANestedBlastFromADeathDamagesAndPushesEachTargetOncePerCall) 
     EXPECT_EQ(ExplosionService::depth(), 0);
 }
 
+TEST_F(AreaDamage, ATargetDestroyedByAnEarlierOnesDeathIsLeftAloneByThisCallAndTheNestedOne) {
+    // Each of two bodies' deaths destroys the other and sets off a second blast on the
+    // spot. Whichever the call reaches first, the other is gone before its turn: neither
+    // this call nor the nested one may damage or push it.
+    CountingHealth* healths[2];
+    Rigidbody* bodies[2];
+    for (int i = 0; i < 2; ++i) {
+        bodies[i] = &Ball("Pair", Vector3(i == 0 ? -1.0f : 1.0f, 0, 0));
+        healths[i] = &AddHealth<CountingHealth>(bodies[i]->gameObject(), 10);
+    }
+    int deaths = 0;
+    for (int i = 0; i < 2; ++i) {
+        CountingHealth* other = healths[1 - i];
+        healths[i]->OnDeath.Add([&deaths, other] {
+            ++deaths;
+            Object::Destroy(&other->gameObject());
+            ExplosionService::ExplodeInPostiton(Vector3::zero, 3, -1, 8, 100);
+        });
+    }
+
+    ExplosionService::ExplodeInPostiton(Vector3::zero, 3, -1, 8, 100);
+
+    EXPECT_EQ(deaths, 1);
+    const int first = healths[0]->hits.empty() ? 1 : 0;
+    EXPECT_EQ(healths[first]->hits.size(), 2u) << "once by each call";
+    EXPECT_TRUE(healths[1 - first]->hits.empty());
+    EXPECT_TRUE(bodies[1 - first]->IsDestroyed());
+    EXPECT_TRUE(VectorNear(bodies[first]->velocity(), Vector3(first == 0 ? -16.0f : 16.0f, 0, 0)))
+        << "pushed once by each call";
+}
+
 TEST_F(AreaDamage, InfiniteDamageKillsInsteadOfHealing) {
     CountingHealth& target = StaticTarget("Target", Vector3::zero, 1000);
     ExplosionService::ExplodeInPostiton(Vector3::zero, 1, -1, 0, INT_MAX);

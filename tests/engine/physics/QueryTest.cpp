@@ -158,6 +158,44 @@ TEST_F(Queries, OverlapOverItsBufferSizeReturnsTheBufferSize) {
     EXPECT_EQ(Physics::OverlapBoxNonAlloc(Vector3(1.5f, 0, 0), Vector3(5, 1, 1), four), 4);
 }
 
+TEST_F(Queries, OverlapHitsNameTheCollidersInTheSameOrderWithTheirBodiesAndPositions) {
+    StaticSphere("Static", Vector3(1, 0, 0), 0.2f);
+    DynamicSphere("Ball", Vector3(-1, 0.5f, 0), 0.3f);
+    // A body of two shapes whose centre of mass lies off its transform, and a trigger
+    // child that follows it on a collision object of its own.
+    GameObject& crate = Object("Crate", Vector3(0, 0, 1.5f));
+    crate.AddComponent<Rigidbody>();
+    Object("Heavy", Vector3(0.5f, 0, 1.5f), &crate.transform()).AddComponent<BoxCollider>();
+    GameObject& light = Object("Light", Vector3(-0.5f, 0, 1.5f), &crate.transform());
+    light.AddComponent<SphereCollider>().SetRadius(0.2f);
+    GameObject& sensor = Object("Sensor", Vector3(0, 0.5f, 1.5f), &crate.transform());
+    sensor.AddComponent<SphereCollider>().SetTrigger(true);
+    SphereCollider& gone = StaticSphere("Gone", Vector3(0, -1, 0), 0.2f);
+    world.FixedSteps(3);
+    // Destroyed this frame: still in the world until the frame ends, but no longer found.
+    Object::Destroy(&gone.gameObject());
+
+    std::vector<Collider*> colliders(16, nullptr);
+    std::vector<OverlapHit> hits(16);
+    const int count = Physics::OverlapSphereNonAlloc(Vector3::zero, 4, colliders);
+    ASSERT_EQ(count, 5);
+    ASSERT_EQ(Physics::OverlapSphereNonAlloc(Vector3::zero, 4, hits), count);
+    for (int i = 0; i < count; ++i) {
+        const OverlapHit& hit = hits[static_cast<size_t>(i)];
+        ASSERT_EQ(hit.collider, colliders[static_cast<size_t>(i)]);
+        EXPECT_NE(hit.collider->gameObject().name(), "Gone");
+        EXPECT_EQ(hit.body, hit.collider->attachedRigidbody()) << hit.collider->gameObject().name();
+        const Vector3 expected = hit.body ? hit.body->position() : Vector3::zero;
+        EXPECT_TRUE(hit.bodyPosition.x == expected.x && hit.bodyPosition.y == expected.y &&
+                    hit.bodyPosition.z == expected.z)
+            << hit.collider->gameObject().name();
+    }
+    std::vector<OverlapHit> two(2);
+    ASSERT_EQ(Physics::OverlapSphereNonAlloc(Vector3::zero, 4, two), 2);
+    EXPECT_EQ(two[0].collider, colliders[0]);
+    EXPECT_EQ(two[1].collider, colliders[1]);
+}
+
 TEST_F(Queries, SphereCastDistanceIsHowFarTheCentreTravelled) {
     // Each shape's near surface is at z = -1 on the line x = offset.
     auto& box = StaticBox("Box", Vector3(0, 0, 0), Vector3(2, 2, 2));
