@@ -576,8 +576,6 @@ private:
 
     PhysicsScene& _scene;
     std::vector<Heap> _heaps;
-    // This step's pairs with contact points whose bodies do not touch.
-    std::vector<btPersistentManifold*> _apart;
 };
 
 // Which broadphase pairs may ever touch: the layer matrix, the trigger and body rules.

@@ -25,55 +25,6 @@ int IslandOf(const btTypedConstraint* constraint) {
     return a >= 0 ? a : constraint->getRigidBodyB().getIslandTag();
 }
 
-// How near (m) two bodies' surfaces must be at some contact point, or come within the
-// step at the speed they close at there, to share an island.
-constexpr float kTouchGap = 0.004f;
-// The closing speed counts this many times over: a body may be pushed toward its
-// neighbour within the step.
-constexpr float kClosingReach = 2.0f;
-
-// Whether a pair of bodies with contact points touches, or comes to touch within the step
-// of `dt`. Contact points are found up to 2 cm before surfaces meet: crates standing a
-// centimetre apart, or a heap of crates beside a heap of ragdolls, would otherwise form one
-// island, which only sleeps all at once and goes to the solver with the ragdolls' joints.
-bool Touching(const btPersistentManifold& manifold, float dt) {
-    const btRigidBody* a = btRigidBody::upcast(manifold.getBody0());
-    const btRigidBody* b = btRigidBody::upcast(manifold.getBody1());
-    for (int i = 0; i < manifold.getNumContacts(); ++i) {
-        const btManifoldPoint& point = manifold.getContactPoint(i);
-        const float gap = point.getDistance();
-        if (gap < kTouchGap) return true;
-        if (!a || !b) return true;
-        const btVector3 va =
-            a->getVelocityInLocalPoint(point.getPositionWorldOnA() - a->getCenterOfMassPosition());
-        const btVector3 vb =
-            b->getVelocityInLocalPoint(point.getPositionWorldOnB() - b->getCenterOfMassPosition());
-        // The normal points from B toward A: the gap shrinks at -(va - vb) . n.
-        const float closing = -(va - vb).dot(point.m_normalWorldOnB);
-        if (gap - kClosingReach * closing * dt < kTouchGap) return true;
-    }
-    return false;
-}
-
-// A pair apart in two islands is not solved this step: it carries no impulse into the
-// next (warm start) nor into its collision reports.
-void LetGo(btPersistentManifold& manifold) {
-    for (int i = 0; i < manifold.getNumContacts(); ++i) {
-        btManifoldPoint& point = manifold.getContactPoint(i);
-        point.m_appliedImpulse = 0.0f;
-        point.m_appliedImpulseLateral1 = 0.0f;
-        point.m_appliedImpulseLateral2 = 0.0f;
-    }
-}
-
-// Whether a manifold joins two bodies of different islands (which the solver leaves out).
-bool SpansIslands(const btPersistentManifold& manifold) {
-    const btCollisionObject* a = manifold.getBody0();
-    const btCollisionObject* b = manifold.getBody1();
-    return a->mergesSimulationIslands() && b->mergesSimulationIslands() &&
-           a->getIslandTag() != b->getIslandTag();
-}
-
 // One batch of islands for the solver: their bodies, the manifolds that hold contacts and
 // their joints.
 struct SolverBatch {
@@ -241,8 +192,7 @@ void ProcessAwakeIslands(btCollisionWorld& world, btDispatcher& dispatcher, btUn
         if (a->isKinematicObject() && !aAsleep && a->hasContactResponse()) wake(b, i);
         if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
             wake(a, i);
-        if (s.awake[island] && dispatcher.needsResponse(a, b) && !SpansIslands(*manifold))
-            s.found.push_back(manifold);
+        if (s.awake[island] && dispatcher.needsResponse(a, b)) s.found.push_back(manifold);
     }
     if (kinematicWoke) {
         for (int i = 0; i < manifoldCount; ++i) {
@@ -253,7 +203,7 @@ void ProcessAwakeIslands(btCollisionWorld& world, btDispatcher& dispatcher, btUn
             const btCollisionObject* b = manifold->getBody1();
             if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING)
                 continue;
-            if (dispatcher.needsResponse(a, b) && !SpansIslands(*manifold)) s.found.push_back(manifold);
+            if (dispatcher.needsResponse(a, b)) s.found.push_back(manifold);
         }
         for (int e = 0; e < count; ++e) {
             if (s.awake[object(e)->getIslandTag()] == 2) s.members.push_back(e);
@@ -315,10 +265,10 @@ void ProcessAwakeIslands(btCollisionWorld& world, btDispatcher& dispatcher, btUn
 } // namespace
 
 // Bodies share an island (and sleep and wake together) when they touch or are jointed:
-// broadphase pairs alone, or contact points found before the surfaces meet, would join
-// bodies that merely lie near each other, and a pile or a row of crates standing close
-// would then rest only all at once. A body that comes to touch a sleeping island joins it
-// and wakes it in the same step, since the contact is found before islands are made.
+// broadphase pairs alone would join bodies that merely lie near each other, and a pile
+// or a row of crates whose boxes overlap would then rest only all at once. A body that
+// comes to touch a sleeping island joins it and wakes it in the same step, since the
+// contact is found before islands are made.
 void SceneDynamicsWorld::calculateSimulationIslands() {
     BT_PROFILE("calculateSimulationIslands");
     // Contacts between children of different layers go before islands are made of them.
@@ -337,21 +287,11 @@ void SceneDynamicsWorld::calculateSimulationIslands() {
         if (a->mergesSimulationIslands() && b->mergesSimulationIslands())
             unions.unite(a->getIslandTag(), b->getIslandTag());
     };
-    const float dt = getDispatchInfo().m_timeStep;
-    _apart.clear();
     const int manifolds = m_dispatcher1->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* manifold = m_dispatcher1->getManifoldByIndexInternal(i);
         if (manifold->getNumContacts() == 0) continue;
-        const btCollisionObject* a = manifold->getBody0();
-        const btCollisionObject* b = manifold->getBody1();
-        if (a->mergesSimulationIslands() && b->mergesSimulationIslands()) {
-            if (Touching(*manifold, dt)) {
-                unions.unite(a->getIslandTag(), b->getIslandTag());
-            } else {
-                _apart.push_back(manifold);
-            }
-        }
+        unite(manifold->getBody0(), manifold->getBody1());
         // A kinematic body keeps what it touches awake (Bullet wakes it every step): what
         // it pushes is not a resting heap.
         for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()}) {
@@ -374,10 +314,6 @@ void SceneDynamicsWorld::calculateSimulationIslands() {
             unions.unite(a.getIslandTag(), b.getIslandTag());
     }
     islands.storeIslandActivationState(this);
-    // Near but apart, yet joined through others: solved with their island as any pair.
-    for (btPersistentManifold* manifold : _apart) {
-        if (SpansIslands(*manifold)) LetGo(*manifold);
-    }
     RestHeaps();
 }
 

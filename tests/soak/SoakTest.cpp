@@ -801,8 +801,13 @@ public:
         if (WeaponInHand() != id)
             return Fail(fmt::format("holds '{}' after choosing '{}'", WeaponInHand(), id));
         for (int burst = std::uniform_int_distribution<int>(1, 3)(rng); burst > 0 && !broken; --burst) {
+            // Every shot of the burst may throw what it hits, and a check may fall within it.
             world.input().Press("<Keyboard>/leftCtrl");
-            Run(Uniform(0.2f, 1.5f));
+            const float until = Now() + Uniform(0.2f, 1.5f);
+            while (Now() < until - 1e-4f && !broken) {
+                Disturb();
+                Step();
+            }
             world.input().Release("<Keyboard>/leftCtrl");
             Disturb();
             Run(Uniform(0.3f, 1));

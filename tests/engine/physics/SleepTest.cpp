@@ -7,30 +7,11 @@ namespace {
 
 using Sleep = PhysicsTest;
 
-// The restless neighbour and its gap to the crate (m): a crate 5 cm off, where their padded
-// bounds overlap but their shapes do not, and a log (a capsule lying along Z) 1 cm off,
-// within the distance at which contact points are found between them.
-struct Beside {
-    bool log;
-    float gap;
-};
-class SleepBeside : public PhysicsTest, public ::testing::WithParamInterface<Beside> {
-protected:
-    Rigidbody& Neighbour() {
-        if (!GetParam().log) return DynamicBox("Pushed", Vector3(1.0f + GetParam().gap, 0.5f, 0));
-        GameObject& log = Object("Pushed", Vector3(0.8f + GetParam().gap, 0.3f, 0));
-        auto& capsule = log.AddComponent<CapsuleCollider>();
-        capsule.SetDirection(2);
-        capsule.SetRadius(0.3f);
-        capsule.SetHeight(1.0f);
-        return log.AddComponent<Rigidbody>();
-    }
-};
-
-TEST_P(SleepBeside, ACrateRestsBesideARestlessNeighbourItDoesNotTouchAndWakesWhenTouched) {
+TEST_F(Sleep, ACrateRestsBesideARestlessNeighbourItDoesNotTouchAndWakesWhenTouched) {
     Ground();
     Rigidbody& still = DynamicBox("Still", Vector3(0, 0.5f, 0));
-    Rigidbody& pushed = Neighbour();
+    // 5 cm apart: their padded bounds overlap, their shapes do not.
+    Rigidbody& pushed = DynamicBox("Pushed", Vector3(1.05f, 0.5f, 0));
     world.FixedSteps(1);
     const Vector3 rest = still.position();
     for (int i = 0; i < 150; ++i) {
@@ -45,16 +26,13 @@ TEST_P(SleepBeside, ACrateRestsBesideARestlessNeighbourItDoesNotTouchAndWakesWhe
 
     // Shoved into it, the restless crate wakes it and moves it.
     for (int i = 0; i < 40 && still.IsSleeping(); ++i) {
-        pushed.AddForce((still.position() - pushed.position()).Normalized() * 40.0f);
+        pushed.AddForce(Vector3(-40.0f, 0, 0));
         world.FixedSteps(1);
     }
     EXPECT_FALSE(still.IsSleeping());
     world.FixedSteps(20);
     EXPECT_LT(still.position().x, rest.x - 0.05f);
 }
-
-INSTANTIATE_TEST_SUITE_P(Neighbours, SleepBeside,
-                         ::testing::Values(Beside{false, 0.05f}, Beside{true, 0.01f}));
 
 TEST_F(Sleep, AChainLyingStillSleepsAndStaysAwakeWhilePushed) {
     Ground();
