@@ -156,7 +156,7 @@ PhysicsScene::PhysicsScene(World& world) : _world(world) {
     // Triggers' held objects first, then pairs whose bounds are apart: both skip the narrowphase.
     _dispatcher->setNearCallback(&TriggerAwareNearCallback);
     _broadphase = std::make_unique<btDbvtBroadphase>();
-    _solver = std::make_unique<SceneSolver>();
+    _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _dynamics = std::make_unique<SceneDynamicsWorld>(*this, _dispatcher.get(), _broadphase.get(),
                                                      _solver.get(), _configuration.get());
     _filter = std::make_unique<SceneFilter>();

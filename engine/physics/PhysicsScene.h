@@ -507,19 +507,6 @@ void PhysicsScene::OverlapSphereQuery(const btVector3& center, float radius, uin
 void SkipSeparatedPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                         const btDispatcherInfo& info);
 
-// Bullet's solver, bringing each constraint row to its target with vector sums.
-class SceneSolver final : public btSequentialImpulseConstraintSolver {
-protected:
-    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
-                                          btPersistentManifold** manifolds, int numManifolds,
-                                          btTypedConstraint** constraints, int numConstraints,
-                                          const btContactSolverInfo& info, btIDebugDraw* draw) override;
-    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
-                                  btPersistentManifold** manifolds, int numManifolds,
-                                  btTypedConstraint** constraints, int numConstraints,
-                                  const btContactSolverInfo& info, btIDebugDraw* draw) override;
-};
-
 // Bullet's hooks: contact filtering per child collider before the solver, and the
 // angular speed cap before poses are integrated.
 class SceneDynamicsWorld : public btDiscreteDynamicsWorld {

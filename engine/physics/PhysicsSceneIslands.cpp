@@ -47,7 +47,6 @@ struct IslandSolver final : btSimulationIslandManager::IslandCallback {
     btTypedConstraint** constraints = nullptr;
     int constraintCount = 0;
     SolverBatch contacts;
-    SolverBatch settled;
     SolverBatch jointed;
 
     void processIsland(btCollisionObject** islandBodies, int bodyCount,
@@ -56,7 +55,7 @@ struct IslandSolver final : btSimulationIslandManager::IslandCallback {
         btTypedConstraint** first = std::lower_bound(
             constraints, end, islandId, [](const btTypedConstraint* c, int id) { return IslandOf(c) < id; });
         const bool hasJoints = first != end && IslandOf(*first) == islandId;
-        SolverBatch& batch = hasJoints ? jointed : Settled(islandBodies, bodyCount) ? settled : contacts;
+        SolverBatch& batch = hasJoints ? jointed : contacts;
         for (int i = 0; i < bodyCount; ++i) {
             batch.bodies.push_back(islandBodies[i]);
             scene->NoteSolved(*islandBodies[i]);
@@ -69,25 +68,8 @@ struct IslandSolver final : btSimulationIslandManager::IslandCallback {
         if (batch.manifolds.size() + batch.joints.size() > info->m_minimumSolverBatchSize) Flush(batch);
     }
 
-    // Islands whose bodies all move slower than their sleep speeds (crates kept awake on
-    // the ground) are solved within an iteration or two; sharing a batch with a moving one
-    // they would run as many as it needs.
-    static bool Settled(btCollisionObject** bodies, int count) {
-        for (int i = 0; i < count; ++i) {
-            const btRigidBody* body = btRigidBody::upcast(bodies[i]);
-            if (!body) return false;
-            const float linear = body->getLinearSleepingThreshold();
-            const float angular = body->getAngularSleepingThreshold();
-            if (body->getLinearVelocity().length2() > linear * linear ||
-                body->getAngularVelocity().length2() > angular * angular)
-                return false;
-        }
-        return true;
-    }
-
     void Flush() {
         Flush(contacts);
-        Flush(settled);
         Flush(jointed);
     }
 
@@ -350,7 +332,7 @@ float RestShare(const btRigidBody& body) {
 // also sleeps when every body in it has moved at most a little faster than its sleep
 // speeds for the rest time and the island as a whole (mass-weighted) is below them.
 void SceneDynamicsWorld::RestHeaps() {
-    const float dt = getDispatchInfo().m_timeStep;
+    const float dt = m_fixedTimeStep > 0.0f ? m_fixedTimeStep : 1.0f / 60.0f;
     const int count = getSimulationIslandManager()->getUnionFind().getNumElements();
     if (count <= 0) return;
     _heaps.assign(static_cast<size_t>(count), Heap{});
@@ -456,17 +438,12 @@ bool KeepStillContacts(const btBroadphasePair& pair, std::vector<FoundAt>& found
     const btCollisionObject* b = manifold->getBody1();
     if (!Still(a->getWorldTransform(), found[index].a) || !Still(b->getWorldTransform(), found[index].b))
         return false;
-    // The rules read only the two objects (a plain shape each): once for all the points.
-    const float friction = gCalculateCombinedFrictionCallback(a, b);
-    const float restitution = gCalculateCombinedRestitutionCallback(a, b);
-    const float rolling = gCalculateCombinedRollingFrictionCallback(a, b);
-    const float spinning = gCalculateCombinedSpinningFrictionCallback(a, b);
     for (int i = 0; i < manifold->getNumContacts(); ++i) {
         btManifoldPoint& point = manifold->getContactPoint(i);
-        point.m_combinedFriction = friction;
-        point.m_combinedRestitution = restitution;
-        point.m_combinedRollingFriction = rolling;
-        point.m_combinedSpinningFriction = spinning;
+        point.m_combinedFriction = gCalculateCombinedFrictionCallback(a, b);
+        point.m_combinedRestitution = gCalculateCombinedRestitutionCallback(a, b);
+        point.m_combinedRollingFriction = gCalculateCombinedRollingFrictionCallback(a, b);
+        point.m_combinedSpinningFriction = gCalculateCombinedSpinningFrictionCallback(a, b);
     }
     manifold->refreshContactPoints(a->getWorldTransform(), b->getWorldTransform());
     return true;
